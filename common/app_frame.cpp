@@ -1,0 +1,57 @@
+#include "common/app_frame.h"
+
+#include "common/prompts.h"
+
+#include <QWidget>
+
+namespace common {
+
+QString currentExceptionText()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv, Prompts& prompts)
+    : QApplication(argc, argv), prompts_(prompts)
+{
+}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        prompts_.error(activeWindow(), currentExceptionText());
+        return false;
+    }
+}
+
+int runMainWindow(Prompts& prompts, const MainWindowFactory& makeMainWindow)
+{
+    std::unique_ptr<QWidget> window;
+    try {
+        window = makeMainWindow();
+    } catch (const QuietExit&) {
+        return 0;
+    } catch (...) {
+        prompts.error(nullptr, currentExceptionText());
+        return 0;
+    }
+    window->show();
+    QApplication::exec();
+    return 0;
+}
+
+int runApplication(int& argc, char** argv, Prompts& prompts, const MainWindowFactory& makeMainWindow)
+{
+    GuardedApplication app(argc, argv, prompts);
+    return runMainWindow(prompts, makeMainWindow);
+}
+
+}  // namespace common
