@@ -1,0 +1,44 @@
+#include "repodesk/Unit1.h"
+
+#include "common/captions.h"
+#include "repodesk/prompts.h"
+#include "ui_Unit1.h"
+
+namespace repodesk {
+
+TForm1::TForm1(const QStringList& arguments, const QString& programDir, Prompts& prompts, QWidget* parent)
+    : QWidget(parent), ui(new Ui::TForm1), prompts_(prompts)
+{
+    ui->setupUi(this);
+    common::setFormFont(this, QStringLiteral("Tahoma"), 11);
+    setFixedSize(1062, 532);
+    ui->ComboBox2->setEditText(QStringLiteral("ComboBox2"));
+    ui->ListView1->setColumnWidth(0, 60);
+    ui->ListView1->setColumnWidth(1, 200);
+    ui->ListView1->setColumnWidth(2, 250);
+    ui->ListView1->setColumnWidth(3, 150);
+
+    // A pick from the list, or typed text that may name an item exactly.
+    auto indexOfText = [](QComboBox* box, const QString& text) {
+        return box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    };
+    connect(ui->ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
+    connect(ui->ComboBox1, &QComboBox::editTextChanged, this,
+            [this, indexOfText](const QString& text) { ComboBox1Change(indexOfText(ui->ComboBox1, text)); });
+    connect(ui->ComboBox2, &QComboBox::activated, this, &TForm1::ComboBox2Change);
+    connect(ui->ComboBox2, &QComboBox::editTextChanged, this,
+            [this, indexOfText](const QString& text) { ComboBox2Change(indexOfText(ui->ComboBox2, text)); });
+    connect(ui->List, &QPushButton::clicked, this, &TForm1::ListClick);
+    connect(ui->Create, &QPushButton::clicked, this, &TForm1::CreateClick);
+    connect(ui->Delete, &QPushButton::clicked, this, &TForm1::DeleteClick);
+    connect(ui->Migrate, &QPushButton::clicked, this, &TForm1::MigrateClick);
+    connect(ui->SelectAll, &QCheckBox::clicked, this, &TForm1::SelectAllClick);
+    connect(ui->ListView1, &QTreeWidget::itemClicked, this, &TForm1::ListView1Click);
+
+    ui->Memo1->clear();
+    startUp(arguments, programDir);
+}
+
+TForm1::~TForm1() { delete ui; }
+
+}  // namespace repodesk

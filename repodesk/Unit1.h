@@ -1,0 +1,104 @@
+#pragma once
+// repodesk's main window. Controls and their jobs:
+//   ComboBox1 account selector; List, Delete, Create, Migrate the four operations;
+//   CheckBox1 "private" for creation; ComboBox2 migration target; cprefix prefixes
+//   migrated names with the kind word shown in Prefix; id and pat show the listed
+//   account (pat masked); Label1..Label5 addresses, kinds, counts and status codes;
+//   LabeledEdit1 repository name, LabeledEdit2 description; clone_url the clicked
+//   row's address; SelectAll checks or clears every row; ListView1 the repository
+//   table; Memo1 the log; Memo2 the progress of deletion and migration.
+#include "credentials/tcodec.h"
+#include "repodesk/accounts.h"
+#include "repodesk/field_map.h"
+#include "repodesk/http_client.h"
+#include "repodesk/repo_record.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace repodesk {
+
+namespace Ui {
+class TForm1;
+}
+class Prompts;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // arguments: the command-line arguments after the program name.
+    // programDir: the directory that stands for "beside the executable".
+    TForm1(const QStringList& arguments, const QString& programDir, Prompts& prompts, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up and accounts.
+    void loadAccounts(const QString& path, bool encrypted);
+
+    // Listing and the repository table.
+    void listRepositories(const QString& label, const QString& url, const QString& pat);
+    bool readRepository(int i);
+    bool isBitbucketRepoEmpty(const QString& name);
+    std::vector<RepoRecord> checkedRecords() const;
+
+    // Creation.
+    bool createGithubRepo(const QString& base, const QString& token);
+    bool createGiteaRepo(const QString& base);
+    bool createGitlabRepo(const QString& base);
+    bool createBitbucketRepo(const QString& base);
+
+    // Deletion. path: the row's path where the listing gave one.
+    void deleteRepository(const QString& name, const QString& path = QString());
+    // Tells whether Ctrl and the left Alt key are held; tests replace it.
+    void setDeleteChordQuery(std::function<bool()> query) { deleteChordHeld_ = std::move(query); }
+
+    // Migration.
+    int migrateRepository(const QString& name, const QString& cloneUrl, const QString& description);
+    int importToGithub(const QString& name, const QString& cloneUrl, const QString& description);
+
+    // Process-wide state, readable by tests.
+    const AccountLists& accounts() const { return accounts_; }
+    const AccountLists& targets() const { return targets_; }
+    int currentAccount() const { return currentAccount_; }
+    const QString& currentKind() const { return currentKind_; }
+    int currentTarget() const { return currentTarget_; }
+    HostKind responseKind() const { return responseKind_; }
+    HttpClient& IdHTTP1() { return idHttp1_; }
+    HttpClient& IdHTTP2() { return idHttp2_; }
+
+public slots:
+    void ComboBox1Change(int index);
+    void ListClick();
+    void SelectAllClick();
+    void ListView1Click();
+    void CreateClick();
+    void DeleteClick();
+    void MigrateClick();
+    void ComboBox2Change(int index);
+
+private:
+    void startUp(const QStringList& arguments, const QString& programDir);
+
+    Ui::TForm1* ui;
+    Prompts& prompts_;
+    credentials::TCodec Codec1;
+    HttpClient idHttp1_{QStringLiteral("IdHTTP1"), false};
+    HttpClient idHttp2_{QStringLiteral("IdHTTP2"), true};
+
+    QString key_;
+    AccountLists accounts_;
+    AccountLists targets_;
+    int currentAccount_ = 0;
+    QString currentKind_;
+    int currentTarget_ = 0;
+
+    JsonText listingText_;
+    HostKind responseKind_ = HostKind::unknown;
+    bool selectAllToggle_ = false;
+
+    std::function<bool()> deleteChordHeld_;
+};
+
+}  // namespace repodesk

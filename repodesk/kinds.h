@@ -1,0 +1,26 @@
+#pragma once
+// Service words in account labels and the parts of a bitbucket account id.
+#include <QString>
+#include <array>
+
+namespace repodesk {
+
+using KindOrder = std::array<const char*, 4>;
+
+// The order in which the account selector names the current kind.
+inline constexpr KindOrder kSelectionOrder{"gitlab", "bitbucket", "gitea", "github"};
+// The order in which listing, creation and deletion choose their request form.
+inline constexpr KindOrder kRequestOrder{"gitlab", "gitea", "github", "bitbucket"};
+
+// The first word of order that label contains (case-sensitive), or "unknown".
+QString kindWord(const QString& label, const KindOrder& order);
+
+// A bitbucket id is "workspace,user": split at the first comma. Without a comma the
+// workspace is empty and the whole id is the user.
+struct BitbucketId {
+    QString workspace;
+    QString user;
+};
+BitbucketId splitBitbucketId(const QString& id);
+
+}  // namespace repodesk

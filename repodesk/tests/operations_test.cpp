@@ -1,0 +1,1 @@
+// Tests of the operations area come here.
