@@ -1,0 +1,56 @@
+#include "repodesk/memo_batch.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace repodesk
+{
+
+MemoBatch::Scope::Scope(MemoBatch& batch, QPlainTextEdit* memo) : batch_(batch), memo_(memo)
+{
+    ++batch_.depth_;
+}
+
+MemoBatch::Scope::~Scope()
+{
+    if (--batch_.depth_ == 0)
+        batch_.show(memo_);
+}
+
+void MemoBatch::addLine(const QString& line)
+{
+    lines_.append(line);
+    added_ = true;
+}
+
+void MemoBatch::replaceAll(const QString& text)
+{
+    lines_.clear();
+    if (!text.isEmpty())
+        lines_.append(text);
+    replace_ = true;
+    added_ = false;
+}
+
+void MemoBatch::show(QPlainTextEdit* memo)
+{
+    const QString text = lines_.join(QLatin1Char('\n'));
+    if (replace_) {
+        memo->setPlainText(text);
+    } else if (!lines_.isEmpty()) {
+        QTextCursor end(memo->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(memo->document()->isEmpty() ? text : QLatin1Char('\n') + text);
+    }
+    // Added lines leave the view at the end of the log, as adding a line to a memo does.
+    if (added_) {
+        memo->moveCursor(QTextCursor::End);
+        memo->ensureCursorVisible();
+    }
+    lines_.clear();
+    replace_ = false;
+    added_ = false;
+}
+
+} // namespace repodesk
