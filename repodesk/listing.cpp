@@ -8,11 +8,9 @@
 
 #include <QUrl>
 
-namespace repodesk
-{
+namespace repodesk {
 
-namespace
-{
+namespace {
 
 QString asterisks(const QString& secret)
 {
@@ -24,7 +22,7 @@ QString giteaPage(const QString& url, int page)
     return url + QStringLiteral("/user/repos?page=") + QString::number(page) + QStringLiteral("&limit=50");
 }
 
-} // namespace
+}  // namespace
 
 void TForm1::ListClick()
 {
@@ -190,4 +188,4 @@ bool TForm1::isBitbucketRepoEmpty(const QString& name)
     return answer.body.size() < 30;
 }
 
-} // namespace repodesk
+}  // namespace repodesk

@@ -3,11 +3,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-namespace repodesk
-{
+namespace repodesk {
 
-namespace
-{
+namespace {
 
 using nlohmann::json;
 
@@ -34,7 +32,7 @@ QString nextMember(const json& page)
     return QString::fromStdString(next->get<std::string>());
 }
 
-} // namespace
+}  // namespace
 
 bool ListingPages::add(const QByteArray& body)
 {
@@ -87,4 +85,4 @@ bool sameOrigin(const QString& address1, const QString& address2)
            url1.port(defaultPort) == url2.port(defaultPort);
 }
 
-} // namespace repodesk
+}  // namespace repodesk

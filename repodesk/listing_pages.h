@@ -5,16 +5,14 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
-namespace repodesk
-{
+namespace repodesk {
 
 // Joins page bodies: arrays (github, gitlab, gitea) into one array; bitbucket page
 // objects into the first page's object, whose "values" then holds every page's values.
 // The first page is kept whatever it holds (an error object, text that does not
 // parse), so the kind is recognised from it as from a one-page answer.
-class ListingPages
-{
-  public:
+class ListingPages {
+public:
     // Adds one page; false when the page adds no repository (not a listing page, an
     // empty page, or the first page was no listing), so the paging should stop.
     bool add(const QByteArray& body);
@@ -23,7 +21,7 @@ class ListingPages
     // The next-page address of the last page added as a bitbucket page object; empty if none.
     QString bitbucketNext() const { return bitbucketNext_; }
 
-  private:
+private:
     nlohmann::json joined_;
     bool first_ = true;
     QString bitbucketNext_;
@@ -37,4 +35,4 @@ QString nextLink(const QByteArray& linkHeader, const QString& requestAddress);
 // is followed only there, since each request carries the account's token.
 bool sameOrigin(const QString& address1, const QString& address2);
 
-} // namespace repodesk
+}  // namespace repodesk

@@ -4,8 +4,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace repodesk
-{
+namespace repodesk {
 
 MemoBatch::Scope::Scope(MemoBatch& batch, QPlainTextEdit* memo) : batch_(batch), memo_(memo)
 {
@@ -53,4 +52,4 @@ void MemoBatch::show(QPlainTextEdit* memo)
     added_ = false;
 }
 
-} // namespace repodesk
+}  // namespace repodesk

@@ -8,21 +8,18 @@
 
 class QPlainTextEdit;
 
-namespace repodesk
-{
+namespace repodesk {
 
-class MemoBatch
-{
-  public:
-    class Scope
-    {
-      public:
+class MemoBatch {
+public:
+    class Scope {
+    public:
         Scope(MemoBatch& batch, QPlainTextEdit* memo);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
-      private:
+    private:
         MemoBatch& batch_;
         QPlainTextEdit* memo_;
     };
@@ -31,13 +28,13 @@ class MemoBatch
     // The memo's whole text becomes text (empty text: no lines at all).
     void replaceAll(const QString& text);
 
-  private:
+private:
     void show(QPlainTextEdit* memo);
 
     int depth_ = 0;
-    bool replace_ = false; // the memo's earlier text goes
+    bool replace_ = false;  // the memo's earlier text goes
     bool added_ = false;   // lines were added after any replacement
     QStringList lines_;
 };
 
-} // namespace repodesk
+}  // namespace repodesk

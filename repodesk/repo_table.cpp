@@ -10,11 +10,9 @@
 #include <QGuiApplication>
 #include <QTreeWidget>
 
-namespace repodesk
-{
+namespace repodesk {
 
-namespace
-{
+namespace {
 
 enum Column { captionColumn = 0, nameColumn = 1, cloneUrlColumn = 2, descriptionColumn = 3, columnCount = 4 };
 
@@ -22,7 +20,7 @@ enum Column { captionColumn = 0, nameColumn = 1, cloneUrlColumn = 2, description
 enum RowData {
     pathData = Qt::UserRole,
     idData,
-    emptyData, // absent while the mark is not set
+    emptyData,  // absent while the mark is not set
     // Set once the row stands at its place by name. Rows are appended unplaced and
     // placed when a mark is set, so the unplaced rows are always the table's tail.
     placedData,
@@ -41,7 +39,7 @@ bool isPlaced(const QTreeWidgetItem* row)
     return row->data(captionColumn, placedData).toBool();
 }
 
-} // namespace
+}  // namespace
 
 int ListView1Compare(const QString& name1, const QString& name2)
 {
@@ -193,4 +191,4 @@ std::vector<RepoRecord> TForm1::checkedRecords() const
     return RepoTable(ui->ListView1).checkedRecords();
 }
 
-} // namespace repodesk
+}  // namespace repodesk

@@ -10,16 +10,14 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace repodesk
-{
+namespace repodesk {
 
 // ListView1Compare on two names: the letters a-z count as A-Z, every other character
 // compares by its code value. Negative, zero or positive.
 int ListView1Compare(const QString& name1, const QString& name2);
 
-class RepoTable
-{
-  public:
+class RepoTable {
+public:
     explicit RepoTable(QTreeWidget* view) : view_(view) {}
 
     void clear();
@@ -40,11 +38,11 @@ class RepoTable
     RepoRecord record(const QTreeWidgetItem* row) const;
     std::vector<RepoRecord> checkedRecords() const;
 
-  private:
+private:
     void placeNewRows();
     int sortedPlace(const QString& name, int sortedCount) const;
 
     QTreeWidget* view_;
 };
 
-} // namespace repodesk
+}  // namespace repodesk
