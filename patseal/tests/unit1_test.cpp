@@ -95,7 +95,8 @@ TEST_F(Patseal, ShowsTheFormAsDescribed)
     EXPECT_EQ(form->size(), QSize(397, 139));
     EXPECT_EQ(form->font().pixelSize(), 12);
     EXPECT_EQ(edit()->geometry(), QRect(8, 8, 217, 23));
-    EXPECT_EQ(edit()->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(edit(), "ab c");
+    EXPECT_EQ(edit()->displayText(), "****");
     EXPECT_EQ(encrypt()->geometry(), QRect(256, 8, 75, 25));
     EXPECT_EQ(encrypt()->text(), "Encrypt");
     EXPECT_EQ(form->findChild<QLabel*>("Label1")->pos(), QPoint(40, 96));
