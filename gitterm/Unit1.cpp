@@ -19,6 +19,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent) : QWidget(parent),
     Label1 = ui->Label1;
     Memo1 = ui->Memo1;
     common::setFormFont(this, QStringLiteral("Tahoma"), 11);
+    Label2->adjustSize();  // sized to its caption in whatever font is installed
 
     common::setCaption(Label1, gitrun::enterWorkingDirectory(arguments));
     Memo1->clear();

@@ -71,6 +71,7 @@ TEST_F(GittermTest, LooksAsDesigned)
     EXPECT_EQ(form.Edit1->text(), "status");
     EXPECT_EQ(form.Label2->pos(), QPoint(296, 25));
     EXPECT_EQ(form.Label2->text(), "Label2");
+    EXPECT_EQ(form.Label2->size(), form.Label2->sizeHint()) << "sized to its caption";
     EXPECT_EQ(form.Label1->pos(), QPoint(24, 73));
     EXPECT_EQ(form.Memo1->geometry(), QRect(16, 107, 561, 313));
     EXPECT_EQ(form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
