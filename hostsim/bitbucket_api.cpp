@@ -197,6 +197,10 @@ void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Re
         if (s.size() == 2 && method == "GET")
             return answerJson(response, 200, repoObject(context, *workspace, *repo));
         if (s.size() == 2 && method == "DELETE") {
+            if (!viewer) {
+                response.set_header("WWW-Authenticate", "Basic realm=\"Bitbucket.org HTTP\"");
+                return bitbucketError(response, 401, "This API is only accessible with the following authentication types: basic");
+            }
             if (viewer != workspace)
                 return bitbucketError(response, 403, "You do not have admin access to this repository.");
             deleteRepository(context, *workspace, repo->id);
