@@ -93,8 +93,8 @@ void TForm1::listRepositories(const QString& label, const QString& url, const QS
     listingText_ = pages.joined().is_discarded() ? JsonText() : JsonText(pages.joined());
     responseKind_ = recognizeKind(listingText_);
 
-    MemoBatch::Scope memo(memoBatch_, ui->Memo1);
-    memoBatch_.replaceAll(QString());
+    DisplayBatch::Scope display(displayBatch_, ui->Memo1);
+    displayBatch_.replaceAll(QString());
     idHttp1_.disconnect();
     RepoTable(ui->ListView1).clear();
     int i = 0;
@@ -104,7 +104,7 @@ void TForm1::listRepositories(const QString& label, const QString& url, const QS
 
 bool TForm1::readRepository(int i)
 {
-    MemoBatch::Scope memo(memoBatch_, ui->Memo1);
+    DisplayBatch::Scope display(displayBatch_, ui->Memo1);
     RepoTable table(ui->ListView1);
     const HostKind kind = responseKind_;
     const QString prefix = elementPrefix(kind, i);
@@ -114,9 +114,9 @@ bool TForm1::readRepository(int i)
     if (!find(Role::name))
         return false;
     const QString name = listingText_.asText();
-    memoBatch_.addLine(QString());
-    memoBatch_.addLine(QString::number(i + 1) + QString(40, QLatin1Char('-')));
-    memoBatch_.addLine(QStringLiteral("name: ") + name);
+    displayBatch_.addLine(QString());
+    displayBatch_.addLine(QString::number(i + 1) + QString(40, QLatin1Char('-')));
+    displayBatch_.addLine(QStringLiteral("name: ") + name);
     QTreeWidgetItem* row = table.addRow(QString::number(i + 1), name);
 
     if (kind == HostKind::bitbucket) {
@@ -125,58 +125,58 @@ bool TForm1::readRepository(int i)
         bool empty = false;
         if (fieldName(kind, Role::empty).contains(QLatin1String("empty"))) {
             empty = listingText_.asBool();
-            common::setCaption(ui->Label5, trueOrFalse(empty));
+            displayBatch_.setCaption(ui->Label5, trueOrFalse(empty));
         } else {
             const qint32 size = listingText_.asInt();
             empty = size == 0;
-            common::setCaption(ui->Label5, QString::number(size));
+            displayBatch_.setCaption(ui->Label5, QString::number(size));
         }
-        memoBatch_.addLine(QStringLiteral("empty: ") + trueOrFalse(empty));
+        displayBatch_.addLine(QStringLiteral("empty: ") + trueOrFalse(empty));
         table.setEmptyMark(row, empty);
     }
 
     if (!find(Role::clone_url))
         return false;
-    memoBatch_.addLine(QStringLiteral("clone_url: ") + listingText_.asText());
+    displayBatch_.addLine(QStringLiteral("clone_url: ") + listingText_.asText());
     table.setCloneUrl(row, listingText_.asText());
 
     if (!find(Role::description))
         return false;
-    memoBatch_.addLine(QStringLiteral("description: ") + listingText_.asText());
+    displayBatch_.addLine(QStringLiteral("description: ") + listingText_.asText());
     table.setDescription(row, listingText_.asText());
 
     if (kind != HostKind::bitbucket && find(Role::path)) {
-        memoBatch_.addLine(QStringLiteral("path: ") + listingText_.asText());
+        displayBatch_.addLine(QStringLiteral("path: ") + listingText_.asText());
         table.setPath(row, listingText_.asText());
     }
     if (kind != HostKind::bitbucket && find(Role::id)) {
         const QString id = QString::number(listingText_.asInt());
-        memoBatch_.addLine(QStringLiteral("id: ") + id);
+        displayBatch_.addLine(QStringLiteral("id: ") + id);
         table.setId(row, id);
     }
 
     if (!find(Role::date))
         return false;
-    memoBatch_.addLine(QStringLiteral("date: ") + listingText_.asText());
+    displayBatch_.addLine(QStringLiteral("date: ") + listingText_.asText());
 
     if (!find(Role::isPrivate))
         return false;
     const bool readsBoolean = kind == HostKind::gitea || kind == HostKind::bitbucket;
-    memoBatch_.addLine(QStringLiteral("private: ") +
+    displayBatch_.addLine(QStringLiteral("private: ") +
                        (readsBoolean ? trueOrFalse(listingText_.asBool()) : listingText_.asText()));
 
     if (!find(Role::clone_url))
         return false;
-    memoBatch_.addLine(QStringLiteral("clone_url: ") + listingText_.asText());
-    common::setCaption(ui->Label3, QString::number(i + 1));
+    displayBatch_.addLine(QStringLiteral("clone_url: ") + listingText_.asText());
+    displayBatch_.setCaption(ui->Label3, QString::number(i + 1));
     return true;
 }
 
 bool TForm1::isBitbucketRepoEmpty(const QString& name)
 {
-    MemoBatch::Scope memo(memoBatch_, ui->Memo1);
+    DisplayBatch::Scope display(displayBatch_, ui->Memo1);
     const BitbucketId account = splitBitbucketId(accounts_.ids.value(currentAccount_));
-    common::setCaption(ui->Label2, QStringLiteral("bitbucket"));
+    displayBatch_.setCaption(ui->Label2, QStringLiteral("bitbucket"));
     idHttp2_.setUsername(account.user);
     idHttp2_.setPassword(accounts_.pats.value(currentAccount_));
     // The name comes from the service's answer: encoded, it stays one path segment.
@@ -184,7 +184,7 @@ bool TForm1::isBitbucketRepoEmpty(const QString& name)
                             QStringLiteral("/") + QString::fromLatin1(QUrl::toPercentEncoding(name)) +
                             QStringLiteral("/commits");
     const HttpResponse answer = idHttp2_.get(address);
-    memoBatch_.replaceAll(QString::fromUtf8(answer.body));
+    displayBatch_.replaceAll(QString::fromUtf8(answer.body));
     return answer.body.size() < 30;
 }
 
