@@ -75,6 +75,8 @@ void TForm1::listRepositories(const QString& label, const QString& url, const QS
         idHttp1_.addCustomHeader(authorisation);
     }
 
+    listingText_ = JsonText();
+
     // Every page up to the last; the services cut a listing into pages.
     ListingPages pages;
     QString pageAddress = gitea ? giteaPage(url, 1) : address;
@@ -90,7 +92,8 @@ void TForm1::listRepositories(const QString& label, const QString& url, const QS
             next = bitbucket ? pages.bitbucketNext() : nextLink(link, pageAddress);
         pageAddress = !next.isEmpty() && sameOrigin(next, address) ? next : QString();
     }
-    listingText_ = pages.joined().is_discarded() ? JsonText() : JsonText(pages.joined());
+    nlohmann::json joined = pages.take();
+    listingText_ = joined.is_discarded() ? JsonText() : JsonText(std::move(joined));
     responseKind_ = recognizeKind(listingText_);
 
     DisplayBatch::Scope display(displayBatch_, ui->Memo1);
@@ -114,6 +117,7 @@ bool TForm1::readRepository(int i)
     if (!find(Role::name))
         return false;
     const QString name = listingText_.asText();
+    displayBatch_.startParagraph();
     displayBatch_.addLine(QString());
     displayBatch_.addLine(QString::number(i + 1) + QString(40, QLatin1Char('-')));
     displayBatch_.addLine(QStringLiteral("name: ") + name);
