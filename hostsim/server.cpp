@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -243,6 +244,10 @@ void Server::start()
         throw std::runtime_error("cannot listen on 127.0.0.1" +
                                  (impl.options.port ? ":" + std::to_string(impl.options.port) : std::string()));
     }
+    // A client that hangs up while a TLS answer is written would otherwise end the whole process.
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        signal(SIGPIPE, SIG_IGN);
     impl.thread = std::thread([&impl] { impl.http->listen_after_bind(); });
     // The socket already accepts connections; wait for the loop so that stop() can end it.
     while (!impl.http->is_running())
