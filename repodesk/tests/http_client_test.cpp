@@ -1,19 +1,27 @@
 // The HTTP clients against the loopback hosting simulator over HTTPS: verification,
 // authorisation per kind, header lines, persistent settings, error statuses and the
 // traffic log.
+#include "common/settings.h"
 #include "hostsim/server.h"
 #include "repodesk/field_map.h"
 #include "repodesk/http_client.h"
 #include "repodesk/kinds.h"
 #include "repodesk/traffic_log.h"
 
+#include <QDir>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace repodesk {
 namespace {
 
 using hostsim::Kind;
+
+// CURL_CA_BUNDLE is read once per process, so it names, before any client exists, the
+// place where this suite's server writes its CA.
+const QString kCaDir = QDir::temp().filePath(QStringLiteral("repodesk-http-tests-%1").arg(getpid()));
+const bool kCaBundleSet = qputenv("CURL_CA_BUNDLE", QDir(kCaDir).filePath("hostsim-ca.pem").toLocal8Bit());
 
 hostsim::Seed seed()
 {
@@ -49,20 +57,19 @@ class HttpClientTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server_ = new hostsim::Server(seed(), hostsim::ServerOptions{.tls = true});
+        server_ = new hostsim::Server(seed(), hostsim::ServerOptions{.tls = true, .caDir = kCaDir.toStdString()});
         server_->start();
     }
     static void TearDownTestSuite()
     {
         delete server_;
         server_ = nullptr;
+        QDir(kCaDir).removeRecursively();
     }
     void SetUp() override
     {
         server_->clearRequests();
         server_->clearFaults();
-        IdHTTP1.setCaBundle(caFile());
-        IdHTTP2.setCaBundle(caFile());
     }
 
     static QString base(Kind kind) { return QString::fromStdString(server_->baseUrl(kind)); }
@@ -138,6 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
                  HostKind::gitea},
         AuthCase{"bitbucket", Kind::Bitbucket, nullptr, "/?pagelen=100", HostKind::bitbucket}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpClientTest, ServersAreVerifiedWithTheConfiguredBundle)
+{
+    ASSERT_TRUE(kCaBundleSet);
+    EXPECT_EQ(common::caBundlePath(), caFile());
+    IdHTTP1.addCustomHeader(QStringLiteral("Authorization: bearer ghp_github_secret"));
+    EXPECT_EQ(IdHTTP1.get(base(Kind::Github) + "/user/repos").status, 200);
+}
 
 TEST_F(HttpClientTest, BitbucketIdWithoutCommaIsTheWholeUserName)
 {
