@@ -11,6 +11,7 @@
 #include "repodesk/accounts.h"
 #include "repodesk/field_map.h"
 #include "repodesk/http_client.h"
+#include "repodesk/display_batch.h"
 #include "repodesk/repo_record.h"
 
 #include <QStringList>
@@ -97,6 +98,7 @@ private:
     JsonText listingText_;
     HostKind responseKind_ = HostKind::unknown;
     bool selectAllToggle_ = false;
+    DisplayBatch displayBatch_;  // Memo1 and the labels while a listing runs
 
     std::function<bool()> deleteChordHeld_;
 };

@@ -1,1 +1,611 @@
-// Tests of the listing area come here.
+// The repository table and the listing: order, marks, check boxes, clicks, pages.
+#include "common/testing/recording_prompts.h"
+#include "hostsim/server.h"
+#include "repodesk/Unit1.h"
+#include "repodesk/listing_pages.h"
+#include "repodesk/repo_table.h"
+#include "repodesk/tests/recording_prompts.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace repodesk {
+namespace {
+
+using hostsim::Kind;
+
+// Every simulator of this test binary writes its throw-away CA into one directory, whose
+// file the HTTP clients read (the variable is read once, before the first client).
+class CaDirectory : public ::testing::Environment {
+public:
+    static QString path() { return dir().path(); }
+
+private:
+    static QTemporaryDir& dir()
+    {
+        static QTemporaryDir directory;
+        return directory;
+    }
+    void SetUp() override { setenv("CURL_CA_BUNDLE", qPrintable(path() + "/hostsim-ca.pem"), 1); }
+};
+::testing::Environment* const caEnvironment = ::testing::AddGlobalTestEnvironment(new CaDirectory);
+
+// A window over a credentials file of the given 5-line records.
+class Window {
+public:
+    explicit Window(const QStringList& credentialLines = {"free", "gitea-main", "http://127.0.0.1:1", "alice", "t0k"})
+    {
+        QFile file(dir.filePath("noenc-urls-pats.txt"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((credentialLines.join("\n") + "\n").toUtf8());
+        file.close();
+        form = std::make_unique<TForm1>(QStringList{}, dir.path(), prompts);
+    }
+
+    template <class T> T* control(const char* name) const { return form->findChild<T*>(QString::fromLatin1(name)); }
+    QTreeWidget* table() const { return control<QTreeWidget>("ListView1"); }
+    RepoTable repoTable() const { return RepoTable(table()); }
+
+    QStringList column(int column) const
+    {
+        QStringList texts;
+        for (int i = 0; i < table()->topLevelItemCount(); ++i)
+            texts << table()->topLevelItem(i)->text(column);
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    testing::RecordingPrompts prompts;
+    std::unique_ptr<TForm1> form;
+};
+
+struct NameOrder {
+    const char* test;
+    QString first;
+    QString second;
+    int sign;
+};
+
+class NameOrderTest : public ::testing::TestWithParam<NameOrder> {};
+
+TEST_P(NameOrderTest, ComparesAtoZWithoutCaseAndTheRestByCodeValue)
+{
+    const NameOrder& order = GetParam();
+    const int result = ListView1Compare(order.first, order.second);
+    EXPECT_EQ((result > 0) - (result < 0), order.sign);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameOrderTest,
+                         ::testing::Values(NameOrder{"SameLettersOtherCase", "Alpha", "aLPHA", 0},
+                                           NameOrder{"LetterBeforeLetter", "alpha", "Beta", -1},
+                                           NameOrder{"PrefixFirst", "alpha", "alpha2", -1},
+                                           // a-z count as A-Z, so "_" (between Z and a) sorts after every letter.
+                                           NameOrder{"UnderscoreAfterLetters", "a_b", "aZb", 1},
+                                           NameOrder{"DigitBeforeLetter", "9", "a", -1},
+                                           NameOrder{"AccentedLettersKeepTheirCase", u"\u00e9"_qs, u"\u00c9"_qs, 1},
+                                           NameOrder{"Equal", "x-1", "x-1", 0}),
+                         [](const ::testing::TestParamInfo<NameOrder>& info) { return std::string(info.param.test); });
+
+struct TableTest : ::testing::Test {
+    Window window;
+    RepoTable table = window.repoTable();
+
+    QTreeWidgetItem* add(int position, const QString& name, std::optional<bool> empty)
+    {
+        QTreeWidgetItem* row = table.addRow(QString::number(position), name);
+        table.setCloneUrl(row, "https://host/" + name + ".git");
+        if (empty)
+            table.setEmptyMark(row, *empty);
+        return row;
+    }
+};
+
+TEST_F(TableTest, RowsTakeTheirPlaceByNameWhenMarkedAndKeepTheirPosition)
+{
+    add(1, "beta", false);
+    add(2, "Alpha", true);
+    add(3, "alpha2", false);
+    EXPECT_EQ(window.column(1), (QStringList{"Alpha", "alpha2", "beta"}));
+    EXPECT_EQ(window.column(0), (QStringList{"2", "3", "1"}));
+    EXPECT_EQ(window.column(2)[0], "https://host/Alpha.git");
+}
+
+TEST_F(TableTest, UnmarkedRowStaysAtTheBottomUntilTheNextMark)
+{
+    add(1, "zeta", false);
+    add(2, "beta", std::nullopt);
+    EXPECT_EQ(window.column(1), (QStringList{"zeta", "beta"}));
+    add(3, "gamma", true);
+    add(4, "alpha", std::nullopt);
+    EXPECT_EQ(window.column(1), (QStringList{"beta", "gamma", "zeta", "alpha"}));
+}
+
+TEST_F(TableTest, EmptyRepositoryHasASilverNameCellAndEverythingElseIsWhite)
+{
+    add(1, "empty-one", true);
+    add(2, "full", false);
+    add(3, "unknown", std::nullopt);
+    const QColor silver(192, 192, 192);
+    const QColor white(255, 255, 255);
+    for (int i = 0; i < 3; ++i) {
+        const QTreeWidgetItem* row = window.table()->topLevelItem(i);
+        for (int column = 0; column < 4; ++column) {
+            const bool silverCell = row->text(1) == "empty-one" && column == 1;
+            EXPECT_EQ(row->background(column).color(), silverCell ? silver : white) << i << "," << column;
+        }
+    }
+}
+
+TEST_F(TableTest, RecordsCarryPathIdAndMarkAndCheckedOnesComeInTableOrder)
+{
+    QTreeWidgetItem* beta = add(1, "beta", false);
+    table.setDescription(beta, "b desc");
+    table.setPath(beta, "beta-path");
+    table.setId(beta, "42");
+    add(2, "alpha", true);
+    add(3, "gamma", std::nullopt);
+    window.table()->topLevelItem(2)->setCheckState(0, Qt::Checked);
+    window.table()->topLevelItem(1)->setCheckState(0, Qt::Checked);
+
+    const std::vector<RepoRecord> checked = window.form->checkedRecords();
+    ASSERT_EQ(checked.size(), 2u);
+    EXPECT_EQ(checked[0].name, "beta");
+    EXPECT_EQ(checked[0].caption, "1");
+    EXPECT_EQ(checked[0].description, "b desc");
+    EXPECT_EQ(checked[0].path, "beta-path");
+    EXPECT_EQ(checked[0].id, "42");
+    EXPECT_EQ(checked[0].empty, false);
+    EXPECT_EQ(checked[1].name, "gamma");
+    EXPECT_EQ(checked[1].path, "");
+    EXPECT_FALSE(checked[1].empty.has_value());
+}
+
+TEST_F(TableTest, SelectAllChecksThenClears)
+{
+    add(1, "a", false);
+    add(2, "b", false);
+    auto* selectAll = window.control<QCheckBox>("SelectAll");
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    EXPECT_EQ(window.form->checkedRecords().size(), 2u);
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    EXPECT_TRUE(window.form->checkedRecords().empty());
+}
+
+TEST_F(TableTest, ClickingARowCopiesExactlyItsCloneAddress)
+{
+    add(1, "first", false);
+    add(2, "second", false);
+    auto* box = window.control<QLineEdit>("clone_url");
+
+    window.form->ListView1Click();  // nothing selected yet
+    EXPECT_EQ(box->text(), "clone_url");
+
+    window.form->show();
+    QTreeWidget* view = window.table();
+    const QRect cell = view->visualItemRect(view->topLevelItem(1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(box->text(), "https://host/second.git");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://host/second.git");
+}
+
+struct LinkCase {
+    const char* test;
+    QByteArray header;
+    QString next;
+};
+
+class NextLinkTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(NextLinkTest, FindsTheNextEntry)
+{
+    EXPECT_EQ(nextLink(GetParam().header, "https://h:8443/api/user/repos?page=1"), GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, NextLinkTest,
+    ::testing::Values(
+        LinkCase{"NextThenLast",
+                 R"(<https://h:8443/api/user/repos?page=2>; rel="next", <https://h:8443/x?page=9>; rel="last")",
+                 "https://h:8443/api/user/repos?page=2"},
+        LinkCase{"LastThenNext", R"(<https://h:8443/a?page=9>; rel="last", <https://h:8443/a?page=3>; rel="next")",
+                 "https://h:8443/a?page=3"},
+        LinkCase{"UnquotedAmongSeveral", "</a?page=2>; rel=\"prev next\"", "https://h:8443/a?page=2"},
+        LinkCase{"RelativeAddress", "</api/user/repos?page=2>; rel=next", "https://h:8443/api/user/repos?page=2"},
+        LinkCase{"OnlyPrevious", R"(<https://h:8443/a?page=1>; rel="prev")", ""},
+        LinkCase{"NextPageIsNotNext", R"(<https://h:8443/a?page=1>; rel="nextpage")", ""}, LinkCase{"Absent", "", ""}),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.test); });
+
+TEST(SameOrigin, NeedsSchemeHostAndPort)
+{
+    EXPECT_TRUE(sameOrigin("https://h/a?page=2", "https://H:443/b"));
+    EXPECT_FALSE(sameOrigin("https://other/a", "https://h/a"));
+    EXPECT_FALSE(sameOrigin("http://h/a", "https://h/a"));
+    EXPECT_FALSE(sameOrigin("https://h:8443/a", "https://h/a"));
+}
+
+TEST(ListingPages, ArraysJoinIntoOneArray)
+{
+    ListingPages pages;
+    EXPECT_TRUE(pages.add(R"([{"name":"a]["}])"));
+    EXPECT_TRUE(pages.add(R"([{"name":"b"},{"name":"c"}])"));
+    EXPECT_FALSE(pages.add("[]"));
+    EXPECT_EQ(pages.joined().dump(), R"([{"name":"a]["},{"name":"b"},{"name":"c"}])");
+}
+
+TEST(ListingPages, BitbucketValuesJoinIntoTheFirstPageObject)
+{
+    ListingPages pages;
+    EXPECT_TRUE(pages.add(R"({"values":[{"scm":"git"}],"next":"https://h/ws/?page=2"})"));
+    EXPECT_EQ(pages.bitbucketNext(), "https://h/ws/?page=2");
+    EXPECT_TRUE(pages.add(R"({"values":[{"scm":"hg"}]})"));
+    EXPECT_EQ(pages.bitbucketNext(), "");
+    EXPECT_EQ(pages.joined()["values"].size(), 2u);
+    EXPECT_EQ(pages.joined()["values"][1]["scm"], "hg");
+}
+
+TEST(ListingPages, AnErrorPageEndsThePagingAndAFirstErrorPageIsKept)
+{
+    ListingPages first;
+    EXPECT_FALSE(first.add(R"({"message":"Bad credentials"})"));
+    EXPECT_EQ(first.joined()["message"], "Bad credentials");
+
+    ListingPages later;
+    EXPECT_TRUE(later.add(R"([{"name":"a"}])"));
+    EXPECT_FALSE(later.add(R"({"message":"rate limited"})"));
+    EXPECT_FALSE(later.add("not json"));
+    EXPECT_EQ(later.joined().dump(), R"([{"name":"a"}])");
+
+    ListingPages garbage;
+    EXPECT_FALSE(garbage.add("<html>"));
+    EXPECT_TRUE(garbage.joined().is_discarded());
+}
+
+// ---- Listing against the simulator ----
+
+const QString kDashes(40, '-');
+const std::string kCommits29 = R"({"values": [], "pagelen": 30})";
+const std::string kCommits30 = R"({"values": [], "pagelen": 300})";
+
+hostsim::SeedRepository seedRepository(const std::string& name, bool empty, std::optional<std::string> description,
+                                       std::optional<std::string> commits = std::nullopt)
+{
+    hostsim::SeedRepository repository;
+    repository.name = name;
+    repository.empty = empty;
+    repository.description = std::move(description);
+    repository.commitsAnswer = std::move(commits);
+    return repository;
+}
+
+std::vector<hostsim::SeedRepository> numberedRepositories(int count)
+{
+    std::vector<hostsim::SeedRepository> repositories;
+    for (int i = 1; i <= count; ++i)
+        repositories.push_back(seedRepository("repo-" + std::to_string(1000 + i), false, "number " + std::to_string(i)));
+    return repositories;
+}
+
+// One account of the credentials file, and what the simulator holds for it.
+struct Account {
+    QString label;
+    Kind kind = Kind::Github;
+    std::vector<hostsim::SeedRepository> repositories;
+    QString fileToken;  // what the credentials file says; empty: the seeded token
+};
+
+QString seededToken(const Account& account) { return "token-" + account.label; }
+std::string ownerOf(Kind kind) { return kind == Kind::Bitbucket ? "team" : "octo"; }
+QString idOf(Kind kind) { return kind == Kind::Bitbucket ? "team,dev@example.com" : "octo"; }
+
+// A simulator over HTTPS and a window whose credentials file points at it.
+class Hosted {
+public:
+    explicit Hosted(const std::vector<Account>& accounts, const QStringList& moreCredentials = {})
+        : server(seedOf(accounts), hostsim::ServerOptions{true, CaDirectory::path().toStdString()})
+    {
+        server.start();
+        QStringList lines;
+        for (const Account& account : accounts)
+            lines << "free text" << account.label << QString::fromStdString(server.baseUrl(account.kind))
+                  << idOf(account.kind) << (account.fileToken.isEmpty() ? seededToken(account) : account.fileToken);
+        window = std::make_unique<Window>(lines + moreCredentials);
+    }
+
+    // Picks account i in the selector and presses List, as the user does.
+    void list(int account = 0)
+    {
+        window->control<QComboBox>("ComboBox1")->setCurrentIndex(account);
+        QTest::mouseClick(window->control<QPushButton>("List"), Qt::LeftButton);
+    }
+
+    QString caption(const char* label) const { return window->control<QLabel>(label)->text(); }
+    QStringList memoLines() const { return window->control<QPlainTextEdit>("Memo1")->toPlainText().split('\n'); }
+    std::vector<std::string> requestTargets() const
+    {
+        std::vector<std::string> targets;
+        for (const hostsim::RecordedRequest& request : server.requests())
+            targets.push_back(request.target);
+        return targets;
+    }
+    hostsim::Repository repository(Kind kind, const std::string& name) const
+    {
+        for (const hostsim::Repository& repository : server.repositories(kind, ownerOf(kind)))
+            if (repository.name == name)
+                return repository;
+        ADD_FAILURE() << "no repository " << name;
+        return {};
+    }
+    QString cloneUrl(Kind kind, const std::string& name) const
+    {
+        return QString::fromStdString(server.cloneUrl(kind, ownerOf(kind), repository(kind, name).path));
+    }
+
+    hostsim::Server server;
+    std::unique_ptr<Window> window;
+
+private:
+    static hostsim::Seed seedOf(const std::vector<Account>& accounts)
+    {
+        hostsim::Seed seed;
+        for (const Account& account : accounts) {
+            hostsim::SeedAccount seeded;
+            seeded.kind = account.kind;
+            seeded.login = account.kind == Kind::Bitbucket ? "dev" : "octo";
+            seeded.token = seededToken(account).toStdString();
+            if (account.kind == Kind::Bitbucket) {
+                seeded.workspace = "team";
+                seeded.email = "dev@example.com";
+            }
+            seeded.repositories = account.repositories;
+            seed.accounts.push_back(seeded);
+        }
+        return seed;
+    }
+};
+
+int frameErrorCount() { return int(common::testing::frameErrors().errors.size()); }
+
+struct ListingCase {
+    const char* test;
+    Kind kind;
+    QString label;
+    QString addressTail;      // Label1 after the base address
+    std::string firstTarget;  // the first request as the simulator saw it
+    QString authorisation;    // the first request's Authorization (or PRIVATE-TOKEN) header
+    QString label5;
+    bool migrateEnabled;
+    bool hasPath;
+    bool hasId;
+    std::string memoRepository;  // whose lines open the memo
+    QStringList memoStart;       // {url} {id} stand for that repository's
+    int memoLineCount;
+};
+
+class ListingCaseTest : public ::testing::TestWithParam<ListingCase> {};
+
+// Answer order beta, alpha2, Alpha; only Alpha is empty. bitbucket decides emptiness by
+// the length of the commits answer: 30 bytes (beta) is not empty, 29 (Alpha) is.
+TEST_P(ListingCaseTest, FillsTableMemoAndLabels)
+{
+    const ListingCase& c = GetParam();
+    Hosted hosted({{c.label,
+                    c.kind,
+                    {seedRepository("beta", false, "first one", kCommits30), seedRepository("alpha2", false, {}),
+                     seedRepository("Alpha", true, "the empty one", kCommits29)}}});
+    const int errorsBefore = frameErrorCount();
+    hosted.list();
+    ASSERT_EQ(frameErrorCount(), errorsBefore) << common::testing::frameErrors().errors.join("\n").toStdString();
+
+    Window& window = *hosted.window;
+    EXPECT_EQ(window.column(1), (QStringList{"Alpha", "alpha2", "beta"}));
+    EXPECT_EQ(window.column(0), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(window.column(3), (QStringList{"the empty one", "", "first one"}));
+    const QStringList names{"Alpha", "alpha2", "beta"};
+    for (int i = 0; i < 3; ++i) {
+        const RepoRecord record = window.repoTable().record(window.table()->topLevelItem(i));
+        const hostsim::Repository seeded = hosted.repository(c.kind, names[i].toStdString());
+        EXPECT_EQ(record.clone_url, hosted.cloneUrl(c.kind, seeded.name)) << record.name.toStdString();
+        EXPECT_EQ(record.path, c.hasPath ? QString::fromStdString(seeded.path) : "") << record.name.toStdString();
+        EXPECT_EQ(record.id, c.hasId ? QString::number(seeded.id) : "") << record.name.toStdString();
+        EXPECT_EQ(record.empty, i == 0) << record.name.toStdString();
+        EXPECT_EQ(window.table()->topLevelItem(i)->background(1).color(),
+                  i == 0 ? QColor(192, 192, 192) : QColor(255, 255, 255));
+    }
+
+    const QString base = QString::fromStdString(hosted.server.baseUrl(c.kind));
+    EXPECT_EQ(hosted.caption("Label1"), base + c.addressTail);
+    EXPECT_EQ(hosted.caption("Label2"), QString(hostsim::kindWord(c.kind)));
+    EXPECT_EQ(hosted.caption("Label3"), "3");
+    EXPECT_EQ(hosted.caption("Label5"), c.label5);
+    EXPECT_EQ(window.control<QPushButton>("Migrate")->isEnabled(), c.migrateEnabled);
+    EXPECT_EQ(window.control<QLineEdit>("id")->text(), idOf(c.kind));
+    EXPECT_EQ(window.control<QLineEdit>("pat")->text(), QString(("token-" + c.label).size(), '*'));
+
+    const std::vector<hostsim::RecordedRequest> requests = hosted.server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].target, c.firstTarget);
+    const std::string authorisationName = c.kind == Kind::Gitlab ? "PRIVATE-TOKEN" : "Authorization";
+    EXPECT_EQ(QString::fromStdString(requests[0].header(authorisationName)), c.authorisation);
+
+    const hostsim::Repository opening = hosted.repository(c.kind, c.memoRepository);
+    const QStringList memo = hosted.memoLines();
+    EXPECT_EQ(memo.size(), c.memoLineCount);
+    for (int i = 0; i < c.memoStart.size() && i < memo.size(); ++i) {
+        QString expected = c.memoStart[i];
+        expected.replace("{url}", hosted.cloneUrl(c.kind, c.memoRepository)).replace("{id}", QString::number(opening.id));
+        EXPECT_EQ(memo[i], expected) << "memo line " << i;
+    }
+}
+
+const QString kBitbucketBasic = "Basic " + QByteArray("dev@example.com:token-bitbucket-main").toBase64();
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ListingCaseTest,
+    ::testing::Values(
+        ListingCase{"Github", Kind::Github, "github-main", "/user/repos", "/github/user/repos",
+                    "bearer token-github-main", "0", true, false, true, "beta",
+                    QStringList{"", "1" + kDashes, "name: beta", "empty: false", "clone_url: {url}",
+                                "description: first one", "id: {id}", "date: 2024-01-15T09:30:00Z", "private: public",
+                                "clone_url: {url}", "", "2" + kDashes, "name: alpha2"},
+                    30},
+        ListingCase{"Gitlab", Kind::Gitlab, "my-gitlab", "/users/octo/projects?per_page=100&page=1",
+                    "/gitlab/api/v4/users/octo/projects?per_page=100&page=1", "token-my-gitlab", "true", true, true,
+                    true, "beta",
+                    QStringList{"", "1" + kDashes, "name: beta", "empty: false", "clone_url: {url}",
+                                "description: first one", "path: beta", "id: {id}",
+                                "date: 2024-01-15T09:30:00.000Z", "private: public", "clone_url: {url}", ""},
+                    33},
+        ListingCase{"Gitea", Kind::Gitea, "gitea-home", "/user/repos", "/gitea/api/v1/user/repos?page=1&limit=50",
+                    "token token-gitea-home", "true", true, false, true, "beta",
+                    QStringList{"", "1" + kDashes, "name: beta", "empty: false", "clone_url: {url}",
+                                "description: first one", "id: {id}", "date: 2024-01-15T09:30:00Z", "private: false",
+                                "clone_url: {url}", ""},
+                    30},
+        // Each emptiness check replaces the memo: the last commits answer stays, then
+        // the last repository's lines from clone_url on.
+        ListingCase{"Bitbucket", Kind::Bitbucket, "bitbucket-main", "/team/?pagelen=100",
+                    "/bitbucket/2.0/repositories/team/?pagelen=100", kBitbucketBasic, "bitbucket", false, false, false,
+                    "Alpha",
+                    QStringList{QString::fromStdString(kCommits29), "clone_url: {url}", "description: the empty one",
+                                "date: 2024-01-15T09:30:00.000000+00:00", "private: false", "clone_url: {url}"},
+                    6}),
+    [](const ::testing::TestParamInfo<ListingCase>& info) { return std::string(info.param.test); });
+
+TEST(HostedListing, GiteaAccountOf120RepositoriesTakesThreePagesOf50)
+{
+    Hosted hosted({{"gitea-big", Kind::Gitea, numberedRepositories(120)}});
+    hosted.list();
+    EXPECT_EQ(hosted.window->table()->topLevelItemCount(), 120);
+    EXPECT_EQ(hosted.caption("Label3"), "120");
+    EXPECT_EQ(hosted.requestTargets(), (std::vector<std::string>{"/gitea/api/v1/user/repos?page=1&limit=50",
+                                                                 "/gitea/api/v1/user/repos?page=2&limit=50",
+                                                                 "/gitea/api/v1/user/repos?page=3&limit=50"}));
+}
+
+TEST(HostedListing, GithubAccountOf75RepositoriesIsListedWhole)
+{
+    Hosted hosted({{"github-big", Kind::Github, numberedRepositories(75)}});
+    hosted.list();
+    EXPECT_EQ(hosted.window->table()->topLevelItemCount(), 75);
+    EXPECT_EQ(hosted.window->column(1).first(), "repo-1001");
+    EXPECT_EQ(hosted.window->column(1).last(), "repo-1075");
+    EXPECT_EQ(hosted.requestTargets().size(), 3u);
+    EXPECT_EQ(hosted.requestTargets().front(), "/github/user/repos");
+}
+
+TEST(HostedListing, GiteaDescriptionsHoldingBracketsArriveUnchanged)
+{
+    std::vector<hostsim::SeedRepository> repositories = numberedRepositories(60);
+    repositories[0].description = "first ][ page";
+    repositories[55].description = "[\"second\"][page]";
+    Hosted hosted({{"gitea-brackets", Kind::Gitea, repositories}});
+    hosted.list();
+    const QStringList descriptions = hosted.window->column(3);
+    ASSERT_EQ(descriptions.size(), 60);
+    EXPECT_EQ(descriptions[0], "first ][ page");
+    EXPECT_EQ(descriptions[55], "[\"second\"][page]");
+    EXPECT_TRUE(hosted.memoLines().contains("description: first ][ page"));
+}
+
+TEST(HostedListing, WrongTokenListsNothingWithoutAnErrorBox)
+{
+    Hosted hosted({{"github-main", Kind::Github, numberedRepositories(3), "not-the-token"}});
+    const int errorsBefore = frameErrorCount();
+    hosted.list();
+    EXPECT_EQ(frameErrorCount(), errorsBefore);
+    EXPECT_EQ(hosted.window->table()->topLevelItemCount(), 0);
+    EXPECT_EQ(hosted.window->form->responseKind(), HostKind::unknown);
+    EXPECT_EQ(hosted.caption("Label1"), QString::fromStdString(hosted.server.baseUrl(Kind::Github)) + "/user/repos");
+    EXPECT_EQ(hosted.caption("Label2"), "github");
+    EXPECT_EQ(hosted.caption("Label3"), "Label1");
+}
+
+TEST(HostedListing, LabelOfNoKindChangesOnlyLabel1AndLabel2)
+{
+    Hosted hosted({{"gitea-home", Kind::Gitea, numberedRepositories(2)}},
+                  {"free text", "nothing", "http://127.0.0.1:1", "someone", "tok"});
+    hosted.list(0);
+    const QStringList rowsBefore = hosted.window->column(1);
+    const QStringList memoBefore = hosted.memoLines();
+    hosted.server.clearRequests();
+
+    hosted.list(1);
+    EXPECT_EQ(hosted.caption("Label1"), "");
+    EXPECT_EQ(hosted.caption("Label2"), "unknown kind");
+    EXPECT_EQ(hosted.caption("Label3"), "2");
+    EXPECT_EQ(hosted.caption("Label5"), "false");
+    EXPECT_EQ(hosted.window->column(1), rowsBefore);
+    EXPECT_EQ(hosted.memoLines(), memoBefore);
+    EXPECT_TRUE(hosted.server.requests().empty());
+}
+
+TEST(HostedListing, ConnectionCutOnPage2ShowsTheErrorAndKeepsTheTable)
+{
+    Hosted hosted({{"gitea-home", Kind::Gitea, numberedRepositories(60)}});
+    hosted.list();
+    ASSERT_EQ(hosted.window->table()->topLevelItemCount(), 60);
+
+    hosted.server.addFault({hostsim::FaultType::Cut, "page=2"});
+    const int errorsBefore = frameErrorCount();
+    hosted.list();
+    EXPECT_EQ(frameErrorCount(), errorsBefore + 1);
+    EXPECT_EQ(hosted.window->table()->topLevelItemCount(), 60);
+}
+
+TEST(HostedListing, ConnectionCutInAnEmptinessCheckKeepsTheRowsAlreadyAdded)
+{
+    Hosted hosted({{"bitbucket-main", Kind::Bitbucket, numberedRepositories(3)}});
+    hosted.server.addFault({hostsim::FaultType::Cut, "/commits", 1});
+    const int errorsBefore = frameErrorCount();
+    hosted.list();
+    EXPECT_EQ(frameErrorCount(), errorsBefore + 1);
+    EXPECT_EQ(hosted.window->column(1), (QStringList{"repo-1001", "repo-1002"}));
+    EXPECT_EQ(hosted.window->column(2)[0], hosted.cloneUrl(Kind::Bitbucket, "repo-1001"));
+    EXPECT_EQ(hosted.window->column(2)[1], "");
+}
+
+TEST(HostedListing, SelectAllToggleSurvivesAListing)
+{
+    Hosted hosted({{"gitea-home", Kind::Gitea, numberedRepositories(3)}});
+    auto* selectAll = hosted.window->control<QCheckBox>("SelectAll");
+    hosted.list();
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    EXPECT_EQ(hosted.window->form->checkedRecords().size(), 3u);
+
+    hosted.list();
+    EXPECT_TRUE(hosted.window->form->checkedRecords().empty());
+    QTest::mouseClick(selectAll, Qt::LeftButton);  // the toggle was set: this click clears
+    EXPECT_TRUE(hosted.window->form->checkedRecords().empty());
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    EXPECT_EQ(hosted.window->form->checkedRecords().size(), 3u);
+}
+
+TEST(HostedListing, ClickOnAListedRowCopiesItsCloneAddress)
+{
+    Hosted hosted({{"gitlab-main", Kind::Gitlab, {seedRepository("My Project", false, "spaces in the name")}}});
+    hosted.list();
+    hosted.window->form->show();
+    QTreeWidget* view = hosted.window->table();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->topLevelItem(0)).center());
+    const QString expected = hosted.cloneUrl(Kind::Gitlab, "My Project");
+    EXPECT_EQ(hosted.window->control<QLineEdit>("clone_url")->text(), expected);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+}
+
+}  // namespace
+}  // namespace repodesk

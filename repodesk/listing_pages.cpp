@@ -1,0 +1,88 @@
+#include "repodesk/listing_pages.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace repodesk {
+
+namespace {
+
+using nlohmann::json;
+
+// The repositories of a page: the array itself, or bitbucket's "values" member.
+json* repositoriesOf(json& page)
+{
+    if (page.is_array())
+        return &page;
+    if (page.is_object()) {
+        auto values = page.find("values");
+        if (values != page.end() && values->is_array())
+            return &*values;
+    }
+    return nullptr;
+}
+
+QString nextMember(const json& page)
+{
+    if (!page.is_object())
+        return {};
+    auto next = page.find("next");
+    if (next == page.end() || !next->is_string())
+        return {};
+    return QString::fromStdString(next->get<std::string>());
+}
+
+}  // namespace
+
+bool ListingPages::add(const QByteArray& body)
+{
+    json page = json::parse(body.begin(), body.end(), nullptr, false);
+    bitbucketNext_ = nextMember(page);
+    if (first_) {
+        first_ = false;
+        joined_ = std::move(page);
+        const json* repositories = repositoriesOf(joined_);
+        return repositories && !repositories->empty();
+    }
+    json* pageRepositories = repositoriesOf(page);
+    json* joinedRepositories = repositoriesOf(joined_);
+    if (!pageRepositories || !joinedRepositories || pageRepositories->empty() || joined_.is_array() != page.is_array())
+        return false;
+    auto& target = joinedRepositories->get_ref<json::array_t&>();
+    auto& source = pageRepositories->get_ref<json::array_t&>();
+    target.insert(target.end(), std::make_move_iterator(source.begin()), std::make_move_iterator(source.end()));
+    return true;
+}
+
+// Link entries look like <address>; rel="next", <address>; rel="last"; a rel value
+// may name several relations separated by blanks.
+QString nextLink(const QByteArray& linkHeader, const QString& requestAddress)
+{
+    static const QRegularExpression entry(QStringLiteral("<([^>]*)>([^<]*)"));
+    const QString header = QString::fromUtf8(linkHeader);
+    for (auto matches = entry.globalMatch(header); matches.hasNext();) {
+        const QRegularExpressionMatch found = matches.next();
+        for (const QString& parameter : found.captured(2).split(QLatin1Char(';'))) {
+            const QString trimmed = parameter.trimmed();
+            if (!trimmed.startsWith(QLatin1String("rel="), Qt::CaseInsensitive))
+                continue;
+            QString relations = trimmed.mid(4);
+            relations.remove(QLatin1Char('"'));
+            relations.remove(QLatin1Char(','));
+            if (relations.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QLatin1String("next")))
+                return QUrl(requestAddress).resolved(QUrl(found.captured(1).trimmed())).toString();
+        }
+    }
+    return {};
+}
+
+bool sameOrigin(const QString& address1, const QString& address2)
+{
+    const QUrl url1(address1);
+    const QUrl url2(address2);
+    const int defaultPort = url1.scheme() == QLatin1String("https") ? 443 : 80;
+    return url1.scheme() == url2.scheme() && url1.host().compare(url2.host(), Qt::CaseInsensitive) == 0 &&
+           url1.port(defaultPort) == url2.port(defaultPort);
+}
+
+}  // namespace repodesk

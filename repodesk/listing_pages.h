@@ -1,0 +1,38 @@
+#pragma once
+// The pages of one listing answer joined into one JSON value, and the next-page
+// links that the services give.
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+namespace repodesk {
+
+// Joins page bodies: arrays (github, gitlab, gitea) into one array; bitbucket page
+// objects into the first page's object, whose "values" then holds every page's values.
+// The first page is kept whatever it holds (an error object, text that does not
+// parse), so the kind is recognised from it as from a one-page answer.
+class ListingPages {
+public:
+    // Adds one page; false when the page adds no repository (not a listing page, an
+    // empty page, or the first page was no listing), so the paging should stop.
+    bool add(const QByteArray& body);
+    // The joined pages; a discarded value when the first page did not parse.
+    const nlohmann::json& joined() const { return joined_; }
+    // The next-page address of the last page added as a bitbucket page object; empty if none.
+    QString bitbucketNext() const { return bitbucketNext_; }
+
+private:
+    nlohmann::json joined_;
+    bool first_ = true;
+    QString bitbucketNext_;
+};
+
+// The address of the entry with rel="next" in a Link header, resolved against the
+// address of the request that got it; empty when there is none.
+QString nextLink(const QByteArray& linkHeader, const QString& requestAddress);
+
+// True when the two addresses have the same scheme, host and port: a next-page link
+// is followed only there, since each request carries the account's token.
+bool sameOrigin(const QString& address1, const QString& address2);
+
+}  // namespace repodesk
