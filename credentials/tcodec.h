@@ -4,10 +4,12 @@
 #include "common/codepage.h"
 
 #include <QString>
+#include <memory>
 #include <stdexcept>
 
 namespace credentials {
 
+// Unkeyed codec or damaged cipher text; the message is the text the user sees.
 class CodecError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -20,7 +22,8 @@ public:
     TCodec(const TCodec&) = delete;
     TCodec& operator=(const TCodec&) = delete;
 
-    // Sets the key text; a non-empty one derives the key schedule at once.
+    // Sets the key text; a non-empty one derives the key schedule at once and
+    // replaces an earlier key. An empty one changes nothing. The text itself is not kept.
     void Password(const QString& password);
     // Throws CodecError "TSimpleCodec.Begin_EncryptMemory - Wrong mode." when unkeyed.
     QString EncryptAnsiString(const QString& line) const;
@@ -30,8 +33,7 @@ public:
 private:
     struct Schedule;
     const common::CodePage& codePage_;
-    Schedule* schedule_ = nullptr;  // null while unkeyed
-    QString password_;
+    std::unique_ptr<Schedule> schedule_;  // null while unkeyed; wiped when released
 };
 
 }  // namespace credentials

@@ -64,6 +64,9 @@ public:
     void setBasicAuthentication(bool on);
     void setUsername(const QString& user);
     void setPassword(const QString& password);
+    // The CA bundle that verifies servers; empty: the system's authorities.
+    // Starts as the CURL_CA_BUNDLE setting.
+    void setCaBundle(const QString& path);
 
     HttpResponse get(const QString& url);
     HttpResponse post(const QString& url, const QByteArray& body);
@@ -72,7 +75,7 @@ public:
 
     // Closes the connection kept open for the next call.
     void disconnect();
-    // Status code of the last answer received (0 before any).
+    // Status code of the last answer received (0 before any, and after a transport failure).
     int responseCode() const;
 
 private:
