@@ -15,6 +15,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -23,9 +24,12 @@ namespace gitrun
 namespace
 {
 
-// Reads are large because git's output can run to hundreds of megabytes; how much a read
+// git's output can run to hundreds of megabytes. A pipe of 1 MiB (the unprivileged maximum;
+// the default is 64 KiB) and reads as large let git write on while this process waits for
+// its turn on a busy machine, with far fewer switches between the two. How much a read
 // returns changes nothing in the result.
-constexpr size_t readChunkSize = 64 * 1024;
+constexpr int pipeSize = 1024 * 1024;
+constexpr size_t readChunkSize = 1024 * 1024;
 
 void reportFailure(const char* message)
 {
@@ -59,6 +63,7 @@ struct CapturePipe {
             return false;
         readEnd = ends[0];
         writeEnd = ends[1];
+        fcntl(writeEnd, F_SETPIPE_SZ, pipeSize); // a smaller pipe only costs speed
         return moveAboveStandardStreams(readEnd) && moveAboveStandardStreams(writeEnd);
     }
     ~CapturePipe()
@@ -168,11 +173,11 @@ bool waitForEnd(pid_t child, int& waitStatus)
 
 void readToEnd(int fd, std::string& output)
 {
-    char buffer[readChunkSize];
+    std::vector<char> buffer(readChunkSize);
     for (;;) {
-        const ssize_t count = read(fd, buffer, sizeof buffer);
+        const ssize_t count = read(fd, buffer.data(), buffer.size());
         if (count > 0)
-            output.append(buffer, static_cast<size_t>(count));
+            output.append(buffer.data(), static_cast<size_t>(count));
         else if (count == 0 || errno != EINTR)
             return;
     }

@@ -1,5 +1,7 @@
 #include "common/app_frame.h"
+#include "repodesk/TimedDlg.h"
 #include "repodesk/Unit1.h"
+#include "repodesk/Unit2.h"
 #include "repodesk/prompts.h"
 
 #include <QCoreApplication>
@@ -8,7 +10,12 @@ int main(int argc, char** argv)
 {
     repodesk::QtPrompts prompts;
     return common::runApplication(argc, argv, prompts, [&]() -> std::unique_ptr<QWidget> {
-        return std::make_unique<repodesk::TForm1>(QCoreApplication::arguments().mid(1),
-                                                  QCoreApplication::applicationDirPath(), prompts);
+        auto form1 = std::make_unique<repodesk::TForm1>(QCoreApplication::arguments().mid(1),
+                                                        QCoreApplication::applicationDirPath(), prompts);
+        // The application-wide key prompt and the timed dialog live as long as the main
+        // window, which owns them.
+        new repodesk::TForm2(form1.get());
+        prompts.setTimedDialog(new repodesk::TTimedDialog(form1.get()));
+        return form1;
     });
 }

@@ -1,12 +1,32 @@
-// Placeholder until the key prompt and timed dialog land.
+// repodesk's modal windows: message boxes, the key prompt, the file-open dialog and
+// the timed dialog.
 #include "repodesk/prompts.h"
+
+#include "repodesk/TimedDlg.h"
+#include "repodesk/Unit2.h"
+
+#include <QFileDialog>
 
 namespace repodesk {
 
 void QtPrompts::message(QWidget* parent, const QString& text) { plain_.message(parent, text); }
+
 void QtPrompts::error(QWidget* parent, const QString& text) { plain_.error(parent, text); }
-QString QtPrompts::askKey(QWidget*) { return {}; }
-QString QtPrompts::chooseFile(QWidget*) { return {}; }
-void QtPrompts::showTimed(const QString&, const QString&) {}
+
+QString QtPrompts::askKey(QWidget* parent)
+{
+    // A prompt of its own for each use, gone as soon as the key is read.
+    TForm2 prompt(parent);
+    prompt.exec();
+    return prompt.key();
+}
+
+QString QtPrompts::chooseFile(QWidget* parent) { return QFileDialog::getOpenFileName(parent); }
+
+void QtPrompts::showTimed(const QString& caption, const QString& text)
+{
+    if (timedDialog_)
+        timedDialog_->ShowTimed(caption, text);
+}
 
 }  // namespace repodesk

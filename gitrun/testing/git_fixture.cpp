@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ TemporaryRepository::TemporaryRepository()
 void TemporaryRepository::writeFile(const QString& name, const QByteArray& content) const
 {
     QFile file(filePath(name));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
 }

@@ -1,6 +1,6 @@
 #include "gitrun/run_console_command.h"
 
-#include "gitrun/tests/stderr_capture.h"
+#include "gitrun/testing/stderr_capture.h"
 
 #include <QFileInfo>
 #include <cstdlib>

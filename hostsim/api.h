@@ -1,0 +1,80 @@
+#pragma once
+// What the four service stand-ins share: the request as they see it, the server's
+// addresses, and small helpers for authorisation, paging and JSON answers.
+#include "hostsim/state.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+class GitStore;
+
+using Json = nlohmann::ordered_json;
+
+struct ApiContext {
+    State& state;
+    std::string root;  // "<scheme>://127.0.0.1:<port>"
+    bool githubImportLegacy = false;
+    GitStore* git = nullptr;  // copies content for imports and migrations; may be null
+
+    std::string baseUrl(Kind kind) const;
+    // Where git clones a repository from: this server's own git endpoint.
+    std::string cloneUrl(Kind kind, const std::string& owner, const std::string& path) const;
+    std::string webUrl(Kind kind, const std::string& owner, const std::string& path) const;
+};
+
+struct ApiRequest {
+    const httplib::Request& http;
+    std::vector<std::string> segments;  // the path after the kind's prefix, split at "/", each percent-decoded
+    std::string basePath;               // the path without the query, to build paging links
+};
+
+// The path segments of an address after `prefix`; nullopt when it does not start with it.
+std::optional<std::vector<std::string>> segmentsAfter(const std::string& path, const std::string& prefix);
+std::string percentDecode(const std::string& text);
+std::string percentEncodeSegment(const std::string& text);
+
+// "Authorization: <scheme> <token>" with one of the schemes (compared without regard to case).
+std::string authorizationToken(const httplib::Request& request, std::initializer_list<const char*> schemes);
+struct BasicCredentials {
+    std::string user;
+    std::string password;
+};
+std::optional<BasicCredentials> basicCredentials(const httplib::Request& request);
+
+// A positive integer query parameter, `fallback` when absent or not a number, capped at `cap`.
+int pageParameter(const httplib::Request& request, const char* name, int fallback, int cap);
+
+// The request's own address with "page" (or `pageName`) replaced, for paging links.
+std::string pageLink(const ApiContext& context, const ApiRequest& request, const char* pageName, int page);
+
+void answerJson(httplib::Response& response, int status, const Json& body);
+// The request body as a JSON object; nullopt when it is not one.
+std::optional<Json> bodyObject(const httplib::Request& request);
+std::string textOf(const Json& object, const char* key);
+std::optional<std::string> optionalTextOf(const Json& object, const char* key);
+bool flagOf(const Json& object, const char* key, bool fallback);
+Json nullable(const std::optional<std::string>& text);
+// The creation date in each service's own form.
+std::string dateAs(Kind kind, const std::string& createdAt);
+
+void handleGithub(ApiContext& context, const ApiRequest& request, httplib::Response& response);
+void handleGitlab(ApiContext& context, const ApiRequest& request, httplib::Response& response);
+void handleGitea(ApiContext& context, const ApiRequest& request, httplib::Response& response);
+void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Response& response);
+
+// Removes a repository and its git content.
+void deleteRepository(ApiContext& context, Account& account, long long id);
+
+// Clones the repository that `cloneAddress` names on this server into `target`.
+// The outcome of a gitea migration or a github import, as each service reports it.
+enum class CopyOutcome { Copied, NotThisServer, NoSuchRepository, BadCredentials };
+CopyOutcome copyFromCloneAddress(ApiContext& context, const std::string& cloneAddress, const std::string& user,
+                                 const std::string& password, Kind targetKind, const Account& targetAccount,
+                                 Repository& target);
+
+}  // namespace hostsim

@@ -1,0 +1,223 @@
+// gitea's REST interface (v1): the user's repositories, creation, deletion and migration.
+#include "hostsim/api.h"
+
+#include <cctype>
+
+namespace hostsim {
+namespace {
+
+void giteaMessage(const ApiContext& context, httplib::Response& response, int status, const std::string& message)
+{
+    answerJson(response, status, Json{{"message", message}, {"url", context.root + "/gitea/api/swagger"}});
+}
+
+void notFound(const ApiContext& context, httplib::Response& response)
+{
+    answerJson(response, 404,
+               Json{{"errors", Json::array()},
+                    {"message", "The target couldn't be found."},
+                    {"url", context.root + "/gitea/api/swagger"}});
+}
+
+Json userObject(const ApiContext& context, const Account& account)
+{
+    return Json{{"id", account.userId},
+                {"login", account.login},
+                {"login_name", ""},
+                {"full_name", ""},
+                {"email", account.login + "@noreply.localhost"},
+                {"avatar_url", context.root + "/web/gitea/avatars/" + std::to_string(account.userId)},
+                {"language", ""},
+                {"is_admin", false},
+                {"username", account.login}};
+}
+
+Json repoObject(const ApiContext& context, const Account& account, const Repository& repo,
+                const std::string& originalUrl = "")
+{
+    return Json{{"id", repo.id},
+                {"owner", userObject(context, account)},
+                {"name", repo.name},
+                {"full_name", account.login + "/" + repo.name},
+                // gitea has no null description: it answers an empty text.
+                {"description", repo.description.value_or("")},
+                {"empty", repo.empty},
+                {"private", repo.isPrivate},
+                {"fork", false},
+                {"template", false},
+                {"parent", nullptr},
+                {"mirror", repo.mirror},
+                {"size", repo.empty ? 0 : 24 + repo.id % 500},
+                {"language", ""},
+                {"html_url", context.webUrl(Kind::Gitea, account.login, repo.name)},
+                {"url", context.baseUrl(Kind::Gitea) + "/repos/" + percentEncodeSegment(account.login) + "/" +
+                            percentEncodeSegment(repo.name)},
+                {"link", ""},
+                {"ssh_url", "git@127.0.0.1:" + account.login + "/" + repo.name + ".git"},
+                {"clone_url", context.cloneUrl(Kind::Gitea, account.login, repo.name)},
+                {"original_url", originalUrl},
+                {"website", ""},
+                {"stars_count", 0},
+                {"forks_count", 0},
+                {"watchers_count", 1},
+                {"open_issues_count", 0},
+                {"default_branch", "main"},
+                {"archived", false},
+                {"created_at", dateAs(Kind::Gitea, repo.createdAt)},
+                {"updated_at", dateAs(Kind::Gitea, repo.createdAt)},
+                {"permissions", Json{{"admin", true}, {"push", true}, {"pull", true}}},
+                {"has_issues", true},
+                {"has_wiki", true}};
+}
+
+bool validName(const std::string& name)
+{
+    for (unsigned char c : name)
+        if (!std::isalnum(c) && c != '-' && c != '_' && c != '.')
+            return false;
+    return !name.empty() && name != "." && name != "..";
+}
+
+void listRepositories(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account)
+{
+    const int limit = pageParameter(request.http, "limit", 30, 50);
+    const int page = pageParameter(request.http, "page", 1, 1 << 30);
+    const auto& repos = account.repositories;
+    const size_t total = repos.size();
+    const int lastPage = total == 0 ? 1 : static_cast<int>((total + limit - 1) / limit);
+
+    Json list = Json::array();
+    for (size_t i = static_cast<size_t>(page - 1) * limit; i < total && list.size() < size_t(limit); ++i)
+        list.push_back(repoObject(context, account, repos[i]));
+
+    std::string link;
+    auto addLink = [&](int number, const char* rel) {
+        link += (link.empty() ? "" : ",") + std::string("<") + pageLink(context, request, "page", number) +
+                ">; rel=\"" + rel + "\"";
+    };
+    if (page < lastPage) {
+        addLink(page + 1, "next");
+        addLink(lastPage, "last");
+    }
+    if (page > 1) {
+        addLink(1, "first");
+        addLink(page - 1, "prev");
+    }
+    if (!link.empty())
+        response.set_header("Link", link);
+    response.set_header("X-Total-Count", std::to_string(total));
+    response.set_header("Access-Control-Expose-Headers", "X-Total-Count, Link");
+    answerJson(response, 200, list);
+}
+
+void createRepository(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account)
+{
+    auto body = bodyObject(request.http);
+    if (!body)
+        return giteaMessage(context, response, 422, "[]: json: cannot unmarshal the request body");
+    const std::string name = textOf(*body, "name");
+    if (name.empty())
+        return giteaMessage(context, response, 422, "[Name]: Required");
+    if (!validName(name))
+        return giteaMessage(context, response, 422, "[Name]: AlphaDashDot");
+    if (State::repositoryByName(account, name))
+        return giteaMessage(context, response, 409, "The repository with the same name already exists.");
+    Repository repo;
+    repo.name = name;
+    repo.path = name;
+    repo.description = optionalTextOf(*body, "description");
+    repo.isPrivate = flagOf(*body, "private", false);
+    repo.createdAt = nowUtc();
+    Repository& created = context.state.add(account, std::move(repo));
+    answerJson(response, 201, repoObject(context, account, created));
+}
+
+void migrateRepository(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account)
+{
+    auto body = bodyObject(request.http);
+    if (!body)
+        return giteaMessage(context, response, 422, "[]: json: cannot unmarshal the request body");
+    const std::string cloneAddress = textOf(*body, "clone_addr");
+    const std::string name = textOf(*body, "repo_name");
+    if (cloneAddress.empty())
+        return giteaMessage(context, response, 422, "[CloneAddr]: Required");
+    if (name.empty())
+        return giteaMessage(context, response, 422, "[RepoName]: Required");
+    if (!validName(name))
+        return giteaMessage(context, response, 422, "[RepoName]: AlphaDashDot");
+    if (cloneAddress.rfind("http://", 0) != 0 && cloneAddress.rfind("https://", 0) != 0)
+        return giteaMessage(context, response, 422, "Invalid url");
+
+    const std::string ownerName = textOf(*body, "repo_owner");
+    if (!ownerName.empty() && !sameName(ownerName, account.login)) {
+        if (context.state.accountByOwner(Kind::Gitea, ownerName))
+            return giteaMessage(context, response, 403, "Given user is not an organization.");
+        return giteaMessage(context, response, 422, "user does not exist [uid: 0, name: " + ownerName + "]");
+    }
+    if (State::repositoryByName(account, name))
+        return giteaMessage(context, response, 409, "The repository with the same name already exists.");
+
+    Repository repo;
+    repo.name = name;
+    repo.path = name;
+    repo.description = optionalTextOf(*body, "description");
+    repo.isPrivate = flagOf(*body, "private", false);
+    repo.mirror = flagOf(*body, "mirror", false);
+    repo.createdAt = nowUtc();
+    switch (copyFromCloneAddress(context, cloneAddress, textOf(*body, "auth_username"), textOf(*body, "auth_password"),
+                                 Kind::Gitea, account, repo)) {
+    case CopyOutcome::NotThisServer:
+        return giteaMessage(context, response, 422, "Migration failed: the remote address could not be reached.");
+    case CopyOutcome::NoSuchRepository:
+        return giteaMessage(context, response, 422, "Migration failed: repository not found at the remote address.");
+    case CopyOutcome::BadCredentials:
+        return giteaMessage(context, response, 422, "Authentication failed: the remote refused the credentials.");
+    case CopyOutcome::Copied:
+        break;
+    }
+    Repository& created = context.state.add(account, std::move(repo));
+    answerJson(response, 201, repoObject(context, account, created, cloneAddress));
+}
+
+}  // namespace
+
+void handleGitea(ApiContext& context, const ApiRequest& request, httplib::Response& response)
+{
+    const auto& s = request.segments;
+    const std::string& method = request.http.method;
+    // Tokens in the query ("access_token", "token") are refused, as on a server whose
+    // administrator has switched them off: they leak into logs.
+    Account* account =
+        context.state.accountByToken(Kind::Gitea, authorizationToken(request.http, {"token", "bearer"}));
+    if (!account)
+        return giteaMessage(context, response, 401, "token is required");
+
+    if (s.size() == 1 && s[0] == "user" && method == "GET")
+        return answerJson(response, 200, userObject(context, *account));
+    if (s.size() == 2 && s[0] == "user" && s[1] == "repos") {
+        if (method == "GET")
+            return listRepositories(context, request, response, *account);
+        if (method == "POST")
+            return createRepository(context, request, response, *account);
+    }
+    if (s.size() == 2 && s[0] == "repos" && s[1] == "migrate" && method == "POST")
+        return migrateRepository(context, request, response, *account);
+    if (s.size() == 3 && s[0] == "repos") {
+        Account* owner = context.state.accountByOwner(Kind::Gitea, s[1]);
+        Repository* repo = owner ? State::repositoryByName(*owner, s[2]) : nullptr;
+        if (!repo || (repo->isPrivate && owner != account))
+            return notFound(context, response);
+        if (method == "GET")
+            return answerJson(response, 200, repoObject(context, *owner, *repo));
+        if (method == "DELETE") {
+            if (owner != account)
+                return giteaMessage(context, response, 403, "You do not have the permission to delete this repository.");
+            deleteRepository(context, *owner, repo->id);
+            response.status = 204;
+            return;
+        }
+    }
+    notFound(context, response);
+}
+
+}  // namespace hostsim

@@ -1,0 +1,212 @@
+// github's REST interface: the authenticated user's repositories, creation, deletion
+// and the retired source import.
+#include "hostsim/api.h"
+
+namespace hostsim {
+namespace {
+
+const char* const docs = "https://docs.github.com/rest";
+
+void githubError(httplib::Response& response, int status, const std::string& message)
+{
+    answerJson(response, status, Json{{"message", message}, {"documentation_url", docs}, {"status", std::to_string(status)}});
+}
+
+Json ownerObject(const ApiContext& context, const Account& account)
+{
+    return Json{{"login", account.login},
+                {"id", account.userId},
+                {"type", "User"},
+                {"site_admin", false},
+                {"url", context.baseUrl(Kind::Github) + "/users/" + percentEncodeSegment(account.login)},
+                {"html_url", context.root + "/web/github/" + percentEncodeSegment(account.login)}};
+}
+
+Json repoObject(const ApiContext& context, const Account& account, const Repository& repo)
+{
+    const std::string api = context.baseUrl(Kind::Github) + "/repos/" + percentEncodeSegment(account.login) + "/" +
+                            percentEncodeSegment(repo.name);
+    return Json{{"id", repo.id},
+                {"node_id", "R_kgDO" + std::to_string(repo.id)},
+                {"name", repo.name},
+                {"full_name", account.login + "/" + repo.name},
+                {"private", repo.isPrivate},
+                {"owner", ownerObject(context, account)},
+                {"html_url", context.webUrl(Kind::Github, account.login, repo.name)},
+                {"description", nullable(repo.description)},
+                {"fork", false},
+                {"url", api},
+                {"blobs_url", api + "/git/blobs{/sha}"},
+                {"commits_url", api + "/commits{/sha}"},
+                {"created_at", repo.createdAt},
+                {"updated_at", repo.createdAt},
+                {"pushed_at", repo.createdAt},
+                {"ssh_url", "git@127.0.0.1:" + account.login + "/" + repo.name + ".git"},
+                {"clone_url", context.cloneUrl(Kind::Github, account.login, repo.name)},
+                {"size", repo.empty ? 0 : 40 + repo.id % 900},
+                {"mirror_url", nullptr},
+                {"archived", false},
+                {"disabled", false},
+                {"visibility", repo.isPrivate ? "private" : "public"},
+                {"default_branch", "main"},
+                {"permissions", Json{{"admin", true}, {"push", true}, {"pull", true}}}};
+}
+
+void listRepositories(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account)
+{
+    const int perPage = pageParameter(request.http, "per_page", 30, 100);
+    const int page = pageParameter(request.http, "page", 1, 1 << 30);
+    const auto& repos = account.repositories;
+    const size_t total = repos.size();
+    const int lastPage = total == 0 ? 1 : static_cast<int>((total + perPage - 1) / perPage);
+
+    Json list = Json::array();
+    for (size_t i = static_cast<size_t>(page - 1) * perPage; i < total && list.size() < size_t(perPage); ++i)
+        list.push_back(repoObject(context, account, repos[i]));
+
+    // github sends a Link header only when there is more than one page.
+    std::string link;
+    auto addLink = [&](int number, const char* rel) {
+        link += (link.empty() ? "" : ", ") + std::string("<") + pageLink(context, request, "page", number) +
+                ">; rel=\"" + rel + "\"";
+    };
+    if (page > 1) {
+        addLink(page - 1, "prev");
+        addLink(1, "first");
+    }
+    if (page < lastPage) {
+        addLink(page + 1, "next");
+        addLink(lastPage, "last");
+    }
+    if (!link.empty())
+        response.set_header("Link", link);
+    answerJson(response, 200, list);
+}
+
+void createRepository(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account)
+{
+    auto body = bodyObject(request.http);
+    if (!body)
+        return githubError(response, 400, "Problems parsing JSON");
+    const std::string name = githubName(textOf(*body, "name"));
+    if (name.empty())
+        return answerJson(response, 422,
+                          Json{{"message", "Repository creation failed."},
+                               {"errors", Json::array({Json{{"resource", "Repository"},
+                                                            {"code", "missing_field"},
+                                                            {"field", "name"}}})},
+                               {"documentation_url", docs},
+                               {"status", "422"}});
+    if (State::repositoryByName(account, name))
+        return answerJson(response, 422,
+                          Json{{"message", "Repository creation failed."},
+                               {"errors", Json::array({Json{{"resource", "Repository"},
+                                                            {"code", "custom"},
+                                                            {"field", "name"},
+                                                            {"message", "name already exists on this account"}}})},
+                               {"documentation_url", docs},
+                               {"status", "422"}});
+    Repository repo;
+    repo.name = name;
+    repo.path = name;
+    repo.description = optionalTextOf(*body, "description");
+    repo.isPrivate = flagOf(*body, "private", false);
+    repo.createdAt = nowUtc();
+    Repository& created = context.state.add(account, std::move(repo));
+    response.set_header("Location", context.baseUrl(Kind::Github) + "/repos/" + percentEncodeSegment(account.login) +
+                                        "/" + percentEncodeSegment(created.name));
+    answerJson(response, 201, repoObject(context, account, created));
+}
+
+// The source import API as github answered it before retiring it; the copy happens at once.
+void importRepository(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account,
+                      Repository& repo)
+{
+    auto body = bodyObject(request.http);
+    if (!body)
+        return githubError(response, 400, "Problems parsing JSON");
+    const std::string vcsUrl = textOf(*body, "vcs_url");
+    auto refuse = [&](const std::string& why) {
+        answerJson(response, 422,
+                   Json{{"message", "Validation Failed"},
+                        {"errors", Json::array({Json{{"resource", "Import"},
+                                                     {"code", "custom"},
+                                                     {"field", "vcs_url"},
+                                                     {"message", why}}})},
+                        {"documentation_url", docs},
+                        {"status", "422"}});
+    };
+    if (vcsUrl.empty())
+        return refuse("vcs_url is missing");
+    switch (copyFromCloneAddress(context, vcsUrl, textOf(*body, "vcs_username"), textOf(*body, "vcs_password"),
+                                 Kind::Github, account, repo)) {
+    case CopyOutcome::NotThisServer:
+    case CopyOutcome::NoSuchRepository:
+        return refuse("the source repository could not be reached");
+    case CopyOutcome::BadCredentials:
+        return refuse("authentication with the source repository failed");
+    case CopyOutcome::Copied:
+        break;
+    }
+    const std::string api = context.baseUrl(Kind::Github) + "/repos/" + percentEncodeSegment(account.login) + "/" +
+                            percentEncodeSegment(repo.name);
+    answerJson(response, 201,
+               Json{{"vcs", textOf(*body, "vcs").empty() ? "git" : textOf(*body, "vcs")},
+                    {"use_lfs", false},
+                    {"vcs_url", vcsUrl},
+                    {"status", "importing"},
+                    {"status_text", "Importing..."},
+                    {"has_large_files", false},
+                    {"large_files_size", 0},
+                    {"large_files_count", 0},
+                    {"authors_count", 0},
+                    {"url", api + "/import"},
+                    {"html_url", context.webUrl(Kind::Github, account.login, repo.name) + "/import"},
+                    {"authors_url", api + "/import/authors"},
+                    {"repository_url", api}});
+}
+
+}  // namespace
+
+void handleGithub(ApiContext& context, const ApiRequest& request, httplib::Response& response)
+{
+    const auto& s = request.segments;
+    const std::string& method = request.http.method;
+    const std::string token = authorizationToken(request.http, {"bearer", "token"});
+    Account* account = context.state.accountByToken(Kind::Github, token);
+    if (!account)
+        return githubError(response, 401, token.empty() ? "Requires authentication" : "Bad credentials");
+
+    if (s.size() == 1 && s[0] == "user" && method == "GET")
+        return answerJson(response, 200, ownerObject(context, *account));
+    if (s.size() == 2 && s[0] == "user" && s[1] == "repos") {
+        if (method == "GET")
+            return listRepositories(context, request, response, *account);
+        if (method == "POST")
+            return createRepository(context, request, response, *account);
+    }
+    if ((s.size() == 3 || s.size() == 4) && s[0] == "repos") {
+        Account* owner = context.state.accountByOwner(Kind::Github, s[1]);
+        Repository* repo = owner ? State::repositoryByName(*owner, s[2]) : nullptr;
+        // github hides private repositories of others behind the same 404.
+        if (!repo || (repo->isPrivate && owner != account))
+            return githubError(response, 404, "Not Found");
+        if (s.size() == 3 && method == "GET")
+            return answerJson(response, 200, repoObject(context, *owner, *repo));
+        if (s.size() == 3 && method == "DELETE") {
+            if (owner != account)
+                return githubError(response, 403, "Must have admin rights to Repository.");
+            deleteRepository(context, *owner, repo->id);
+            response.status = 204;
+            return;
+        }
+        if (s.size() == 4 && s[3] == "import" && method == "PUT") {
+            if (!context.githubImportLegacy || owner != account)
+                return githubError(response, 404, "Not Found");
+            return importRepository(context, request, response, *account, *repo);
+        }
+    }
+    githubError(response, 404, "Not Found");
+}
+
+}  // namespace hostsim

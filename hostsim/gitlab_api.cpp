@@ -1,0 +1,195 @@
+// gitlab's REST interface (v4): a user's projects, creation and deletion.
+#include "hostsim/api.h"
+
+#include <algorithm>
+
+namespace hostsim {
+namespace {
+
+void gitlabMessage(httplib::Response& response, int status, const std::string& message)
+{
+    answerJson(response, status, Json{{"message", message}});
+}
+
+Json ownerObject(const ApiContext& context, const Account& account)
+{
+    return Json{{"id", account.userId},
+                {"username", account.login},
+                {"name", account.login},
+                {"state", "active"},
+                {"web_url", context.root + "/web/gitlab/" + percentEncodeSegment(account.login)}};
+}
+
+Json projectObject(const ApiContext& context, const Account& account, const Repository& repo)
+{
+    const std::string webUrl = context.webUrl(Kind::Gitlab, account.login, repo.path);
+    return Json{{"id", repo.id},
+                {"description", nullable(repo.description)},
+                {"name", repo.name},
+                {"name_with_namespace", account.login + " / " + repo.name},
+                {"path", repo.path},
+                {"path_with_namespace", account.login + "/" + repo.path},
+                {"created_at", dateAs(Kind::Gitlab, repo.createdAt)},
+                {"default_branch", repo.empty ? Json(nullptr) : Json("main")},
+                {"tag_list", Json::array()},
+                {"topics", Json::array()},
+                {"ssh_url_to_repo", "git@127.0.0.1:" + account.login + "/" + repo.path + ".git"},
+                {"http_url_to_repo", context.cloneUrl(Kind::Gitlab, account.login, repo.path)},
+                {"web_url", webUrl},
+                {"readme_url", repo.empty ? Json(nullptr) : Json(webUrl + "/-/blob/main/README.md")},
+                {"forks_count", 0},
+                {"star_count", 0},
+                {"last_activity_at", dateAs(Kind::Gitlab, repo.createdAt)},
+                {"namespace", Json{{"id", account.userId},
+                                   {"name", account.login},
+                                   {"path", account.login},
+                                   {"kind", "user"},
+                                   {"full_path", account.login}}},
+                {"empty_repo", repo.empty},
+                {"archived", false},
+                {"visibility", repo.isPrivate ? "private" : "public"},
+                {"owner", ownerObject(context, account)}};
+}
+
+Account* userByIdOrName(State& state, const std::string& key)
+{
+    for (Account& account : state.accounts())
+        if (account.kind == Kind::Gitlab && (std::to_string(account.userId) == key || sameName(account.login, key)))
+            return &account;
+    return nullptr;
+}
+
+void listProjects(ApiContext& context, const ApiRequest& request, httplib::Response& response, const Account* viewer,
+                  Account& user)
+{
+    const int perPage = pageParameter(request.http, "per_page", 20, 100);
+    const int page = pageParameter(request.http, "page", 1, 1 << 30);
+    // Others see only the public projects.
+    std::vector<const Repository*> visible;
+    for (const Repository& repo : user.repositories)
+        if (viewer == &user || !repo.isPrivate)
+            visible.push_back(&repo);
+    const size_t total = visible.size();
+    const int totalPages = std::max(1, static_cast<int>((total + perPage - 1) / perPage));
+
+    Json list = Json::array();
+    for (size_t i = static_cast<size_t>(page - 1) * perPage; i < total && list.size() < size_t(perPage); ++i)
+        list.push_back(projectObject(context, user, *visible[i]));
+
+    std::string link;
+    auto addLink = [&](int number, const char* rel) {
+        link += (link.empty() ? "" : ", ") + std::string("<") + pageLink(context, request, "page", number) +
+                ">; rel=\"" + rel + "\"";
+    };
+    if (page > 1)
+        addLink(page - 1, "prev");
+    if (page < totalPages)
+        addLink(page + 1, "next");
+    addLink(1, "first");
+    addLink(totalPages, "last");
+    response.set_header("Link", link);
+    response.set_header("X-Page", std::to_string(page));
+    response.set_header("X-Per-Page", std::to_string(perPage));
+    response.set_header("X-Prev-Page", page > 1 ? std::to_string(page - 1) : "");
+    response.set_header("X-Next-Page", page < totalPages ? std::to_string(page + 1) : "");
+    // gitlab leaves the totals out when counting would be too costly.
+    if (total <= 10000) {
+        response.set_header("X-Total", std::to_string(total));
+        response.set_header("X-Total-Pages", std::to_string(totalPages));
+    }
+    answerJson(response, 200, list);
+}
+
+void createProject(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account)
+{
+    auto body = bodyObject(request.http);
+    if (!body)
+        return answerJson(response, 400, Json{{"error", "The request body is not valid JSON"}});
+    std::string name = textOf(*body, "name");
+    std::string path = textOf(*body, "path");
+    if (name.empty() && path.empty())
+        return answerJson(response, 400, Json{{"error", "name, path are missing, at least one parameter must be provided"}});
+    if (name.empty())
+        name = path;
+    if (path.empty())
+        path = pathFromName(name);
+
+    Json taken = Json::object();
+    if (State::repositoryByName(account, name))
+        taken["name"] = Json::array({"has already been taken"});
+    if (State::repositoryByPath(account, path))
+        taken["path"] = Json::array({"has already been taken"});
+    if (!taken.empty())
+        return answerJson(response, 400, Json{{"message", taken}});
+
+    // gitlab knows "visibility"; new projects are private unless it says otherwise.
+    const std::string visibility = textOf(*body, "visibility");
+    Repository repo;
+    repo.name = name;
+    repo.path = path;
+    repo.description = optionalTextOf(*body, "description");
+    repo.isPrivate = visibility != "public" && visibility != "internal";
+    repo.createdAt = nowUtc();
+    Repository& created = context.state.add(account, std::move(repo));
+    answerJson(response, 201, projectObject(context, account, created));
+}
+
+// A project by numeric id or by "owner/path".
+Repository* findProject(State& state, const std::string& key, Account** owner)
+{
+    if (!key.empty() && key.find_first_not_of("0123456789") == std::string::npos && key.size() < 18)
+        return state.repositoryById(Kind::Gitlab, std::stoll(key), owner);
+    const size_t slash = key.find('/');
+    if (slash == std::string::npos)
+        return nullptr;
+    Account* account = state.accountByOwner(Kind::Gitlab, key.substr(0, slash));
+    Repository* repo = account ? State::repositoryByPath(*account, key.substr(slash + 1)) : nullptr;
+    if (repo)
+        *owner = account;
+    return repo;
+}
+
+}  // namespace
+
+void handleGitlab(ApiContext& context, const ApiRequest& request, httplib::Response& response)
+{
+    const auto& s = request.segments;
+    const std::string& method = request.http.method;
+    std::string token = request.http.get_header_value("PRIVATE-TOKEN");
+    if (token.empty())
+        token = authorizationToken(request.http, {"bearer"});
+    Account* account = context.state.accountByToken(Kind::Gitlab, token);
+    if (!token.empty() && !account)
+        return gitlabMessage(response, 401, "401 Unauthorized");
+
+    // Listing another user's public projects needs no token; everything else does.
+    if (s.size() == 3 && s[0] == "users" && s[2] == "projects" && method == "GET") {
+        Account* user = userByIdOrName(context.state, s[1]);
+        if (!user)
+            return gitlabMessage(response, 404, "404 User Not Found");
+        return listProjects(context, request, response, account, *user);
+    }
+    if (!account)
+        return gitlabMessage(response, 401, "401 Unauthorized");
+    if (s.size() == 1 && s[0] == "user" && method == "GET")
+        return answerJson(response, 200, ownerObject(context, *account));
+    if (s.size() == 1 && s[0] == "projects" && method == "POST")
+        return createProject(context, request, response, *account);
+    if (s.size() == 2 && s[0] == "projects") {
+        Account* owner = nullptr;
+        Repository* repo = findProject(context.state, s[1], &owner);
+        if (!repo || (repo->isPrivate && owner != account))
+            return gitlabMessage(response, 404, "404 Project Not Found");
+        if (method == "GET")
+            return answerJson(response, 200, projectObject(context, *owner, *repo));
+        if (method == "DELETE") {
+            if (owner != account)
+                return gitlabMessage(response, 403, "403 Forbidden");
+            deleteRepository(context, *owner, repo->id);
+            return gitlabMessage(response, 202, "202 Accepted");
+        }
+    }
+    gitlabMessage(response, 404, "404 Not Found");
+}
+
+}  // namespace hostsim

@@ -1,0 +1,316 @@
+#include "hostsim/server.h"
+
+#include "hostsim/api.h"
+#include "hostsim/tls_ca.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace hostsim {
+
+std::string RecordedRequest::header(const std::string& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (sameName(key, name))
+            return value;
+    return {};
+}
+
+namespace {
+
+struct ActiveFault {
+    Fault fault;
+    int seen = 0;
+    int fired = 0;
+};
+
+// A directory made for this server and removed with it.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() = default;
+    explicit TemporaryDirectory(const char* stem)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary directory in " +
+                                     std::filesystem::temp_directory_path().string());
+        path_ = pattern;
+    }
+    ~TemporaryDirectory()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryDirectory(TemporaryDirectory&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+    TemporaryDirectory& operator=(TemporaryDirectory&& other) noexcept
+    {
+        std::swap(path_, other.path_);
+        return *this;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Headers the server library adds to each request for its handlers; not sent by the client.
+bool addedByLibrary(const std::string& name)
+{
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+}  // namespace
+
+struct Server::Impl {
+    ServerOptions options;
+    mutable std::mutex mutex;  // guards everything below that changes while the server runs
+    State state;
+    bool githubImportLegacy = false;
+    std::vector<RecordedRequest> recorded;
+    std::vector<ActiveFault> faults;
+
+    TemporaryDirectory caDirectory;
+    std::string caFile;
+    std::unique_ptr<httplib::Server> http;
+    std::thread thread;
+    int port = 0;
+
+    Impl(const Seed& seed, ServerOptions opts) : options(std::move(opts)), state(seed) {}
+
+    std::string root() const { return std::string(options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port); }
+
+    void handle(const httplib::Request& request, httplib::Response& response);
+    std::optional<Fault> faultFor(const std::string& target);
+    void dispatch(const httplib::Request& request, httplib::Response& response);
+};
+
+std::optional<Fault> Server::Impl::faultFor(const std::string& target)
+{
+    std::optional<Fault> chosen;
+    for (ActiveFault& active : faults) {
+        if (target.find(active.fault.targetContains) == std::string::npos)
+            continue;
+        ++active.seen;
+        const bool due = active.seen > active.fault.after &&
+                         (active.fault.times < 0 || active.fired < active.fault.times);
+        if (due && !chosen) {
+            ++active.fired;
+            chosen = active.fault;
+        }
+    }
+    return chosen;
+}
+
+void Server::Impl::handle(const httplib::Request& request, httplib::Response& response)
+{
+    std::optional<Fault> fault;
+    {
+        std::lock_guard lock(mutex);
+        RecordedRequest record{request.method, request.target, {}, request.body};
+        for (const auto& [name, value] : request.headers)
+            if (!addedByLibrary(name))
+                record.headers.emplace_back(name, value);
+        recorded.push_back(std::move(record));
+        fault = faultFor(request.target);
+    }
+    if (fault && fault->type == FaultType::Delay)
+        std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+    if (fault && fault->type == FaultType::Status500)
+        return answerJson(response, 500, Json{{"message", "Internal Server Error"}});
+
+    dispatch(request, response);
+
+    if (fault && fault->type == FaultType::MalformedJson) {
+        response.body.resize(response.body.size() / 2);
+        if (response.body.empty())
+            response.body = "{";
+    }
+    if (fault && fault->type == FaultType::Cut) {
+        // Promise the whole body, send half of it and drop the connection.
+        auto content = std::make_shared<std::string>(std::move(response.body));
+        const size_t promised = std::max<size_t>(content->size(), 16);
+        if (response.status == 204)
+            response.status = 200;
+        response.body.clear();
+        std::string type = response.get_header_value("Content-Type");
+        response.set_content_provider(promised, type.empty() ? "application/json" : type.c_str(),
+                                      [content](size_t, size_t, httplib::DataSink& sink) {
+                                          sink.write(content->data(), content->size() / 2);
+                                          return false;
+                                      });
+    }
+}
+
+void Server::Impl::dispatch(const httplib::Request& request, httplib::Response& response)
+{
+    const std::string path = request.target.substr(0, request.target.find('?'));
+    struct Route {
+        const char* prefix;
+        void (*handler)(ApiContext&, const ApiRequest&, httplib::Response&);
+    };
+    static const Route routes[] = {{"/github", handleGithub},
+                                   {"/gitlab/api/v4", handleGitlab},
+                                   {"/gitea/api/v1", handleGitea},
+                                   {"/bitbucket/2.0/repositories", handleBitbucket}};
+    for (const Route& route : routes) {
+        auto segments = segmentsAfter(path, route.prefix);
+        if (!segments)
+            continue;
+        std::lock_guard lock(mutex);
+        ApiContext context{state, root(), githubImportLegacy};
+        route.handler(context, ApiRequest{request, std::move(*segments), path}, response);
+        return;
+    }
+    answerJson(response, 404, Json{{"message", "Not Found"}});
+}
+
+Server::Server(const Seed& seed, ServerOptions options) : impl_(std::make_unique<Impl>(seed, std::move(options))) {}
+
+Server::~Server()
+{
+    stop();
+}
+
+void Server::start()
+{
+    if (impl_->http)
+        return;
+    Impl& impl = *impl_;
+    if (impl.options.tls) {
+        TlsMaterial material = makeTlsMaterial();
+        std::string directory = impl.options.caDir;
+        if (directory.empty()) {
+            impl.caDirectory = TemporaryDirectory("hostsim-ca");
+            directory = impl.caDirectory.path();
+        }
+        std::filesystem::create_directories(directory);
+        impl.caFile = (std::filesystem::path(directory) / "hostsim-ca.pem").string();
+        std::ofstream out(impl.caFile, std::ios::binary | std::ios::trunc);
+        out << material.caPem;
+        if (!out.flush())
+            throw std::runtime_error("cannot write the CA certificate " + impl.caFile);
+        auto server = std::make_unique<httplib::SSLServer>(material.serverCertificate.get(), material.serverKey.get());
+        if (!server->is_valid())
+            throw std::runtime_error("cannot set up TLS for the server");
+        impl.http = std::move(server);
+    } else {
+        impl.http = std::make_unique<httplib::Server>();
+    }
+    auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+        impl_->handle(request, response);
+    };
+    const char* anything = "[\\s\\S]*";
+    impl.http->Get(anything, handler);
+    impl.http->Post(anything, handler);
+    impl.http->Put(anything, handler);
+    impl.http->Patch(anything, handler);
+    impl.http->Delete(anything, handler);
+    impl.http->Options(anything, handler);
+
+    if (impl.options.port == 0) {
+        impl.port = impl.http->bind_to_any_port("127.0.0.1");
+    } else {
+        impl.port = impl.options.port;
+        if (!impl.http->bind_to_port("127.0.0.1", impl.options.port))
+            impl.port = -1;
+    }
+    if (impl.port <= 0) {
+        impl.http.reset();
+        throw std::runtime_error("cannot listen on 127.0.0.1" +
+                                 (impl.options.port ? ":" + std::to_string(impl.options.port) : std::string()));
+    }
+    impl.thread = std::thread([&impl] { impl.http->listen_after_bind(); });
+    // The socket already accepts connections; wait for the loop so that stop() can end it.
+    while (!impl.http->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void Server::stop()
+{
+    if (!impl_->http)
+        return;
+    impl_->http->stop();
+    if (impl_->thread.joinable())
+        impl_->thread.join();
+    impl_->http.reset();
+}
+
+int Server::port() const
+{
+    return impl_->port;
+}
+
+std::string Server::rootUrl() const
+{
+    return impl_->root();
+}
+
+std::string Server::baseUrl(Kind kind) const
+{
+    std::lock_guard lock(impl_->mutex);
+    return ApiContext{impl_->state, impl_->root()}.baseUrl(kind);
+}
+
+std::string Server::cloneUrl(Kind kind, const std::string& owner, const std::string& path) const
+{
+    std::lock_guard lock(impl_->mutex);
+    return ApiContext{impl_->state, impl_->root()}.cloneUrl(kind, owner, path);
+}
+
+std::string Server::caFile() const
+{
+    return impl_->caFile;
+}
+
+std::vector<RecordedRequest> Server::requests() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->recorded;
+}
+
+void Server::clearRequests()
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->recorded.clear();
+}
+
+void Server::addFault(const Fault& fault)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.push_back(ActiveFault{fault});
+}
+
+void Server::clearFaults()
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.clear();
+}
+
+void Server::setGithubImportLegacy(bool legacy)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->githubImportLegacy = legacy;
+}
+
+std::vector<Repository> Server::repositories(Kind kind, const std::string& owner) const
+{
+    std::lock_guard lock(impl_->mutex);
+    const Account* account = impl_->state.accountByOwner(kind, owner);
+    return account ? account->repositories : std::vector<Repository>();
+}
+
+std::optional<Repository> Server::repository(Kind kind, const std::string& owner, const std::string& path) const
+{
+    std::lock_guard lock(impl_->mutex);
+    Account* account = impl_->state.accountByOwner(kind, owner);
+    Repository* repo = account ? State::repositoryByPath(*account, path) : nullptr;
+    return repo ? std::optional<Repository>(*repo) : std::nullopt;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,93 @@
+#pragma once
+// A loopback stand-in for the github, gitlab, gitea and bitbucket REST interfaces
+// (and, through `git http-backend`, their git addresses), for tests and the demo.
+//
+// One server serves all four kinds under their own prefixes on 127.0.0.1. It runs on
+// background threads; every member may be called from the test's thread while it runs.
+#include "hostsim/seed.h"
+#include "hostsim/state.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hostsim {
+
+struct ServerOptions {
+    bool tls = false;
+    // Where the throw-away CA's certificate is written (TLS only); empty: a temporary
+    // directory that goes away with the server.
+    std::string caDir;
+    // 0: any free port.
+    int port = 0;
+};
+
+struct RecordedRequest {
+    std::string method;
+    std::string target;  // path and query as sent, still percent-encoded
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    // The first header of that name (compared without regard to case); empty if absent.
+    std::string header(const std::string& name) const;
+};
+
+enum class FaultType {
+    Delay,          // answer after `delayMs` milliseconds
+    Status500,      // answer 500 without carrying the request out
+    Cut,            // carry the request out, send the headers and half the body, close the connection
+    MalformedJson,  // carry the request out, send only the first half of the answer's body
+};
+
+struct Fault {
+    FaultType type = FaultType::Status500;
+    std::string targetContains;  // applies to requests whose target contains this text ("" = all)
+    int after = 0;               // let this many matching requests through first
+    int times = -1;              // how many requests it hits; -1: every one after `after`
+    int delayMs = 0;             // Delay only
+};
+
+class Server {
+public:
+    explicit Server(const Seed& seed, ServerOptions options = {});
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds 127.0.0.1 and returns once the server accepts connections. Raises std::runtime_error.
+    void start();
+    void stop();
+
+    int port() const;
+    std::string rootUrl() const;  // "<scheme>://127.0.0.1:<port>"
+    // github ".../github", gitlab ".../gitlab/api/v4", gitea ".../gitea/api/v1",
+    // bitbucket ".../bitbucket/2.0/repositories".
+    std::string baseUrl(Kind kind) const;
+    // "<root>/git/<kind>/<owner>/<path>.git"
+    std::string cloneUrl(Kind kind, const std::string& owner, const std::string& path) const;
+    // PEM file of the throw-away CA that issued the server's certificate; empty without TLS.
+    std::string caFile() const;
+
+    std::vector<RecordedRequest> requests() const;
+    void clearRequests();
+
+    void addFault(const Fault& fault);
+    void clearFaults();
+
+    // github retired its source import API; by default the server answers it as github does
+    // today (404). With the legacy switch on it answers and imports as it used to.
+    void setGithubImportLegacy(bool legacy);
+
+    // A copy of an account's repositories (owner: login, or workspace for bitbucket).
+    std::vector<Repository> repositories(Kind kind, const std::string& owner) const;
+    // Looked up by path (gitlab path, bitbucket slug, else name), without regard to case.
+    std::optional<Repository> repository(Kind kind, const std::string& owner, const std::string& path) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hostsim

@@ -1,0 +1,73 @@
+#pragma once
+// The accounts and repositories the simulator holds while it runs.
+// Not locked: the server holds its own mutex around every use.
+#include "hostsim/seed.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+struct Repository {
+    long long id = 0;
+    std::string name;  // display name
+    // Address segment: gitlab's path (lower case, blanks to "-"), bitbucket's slug; the name otherwise.
+    std::string path;
+    std::optional<std::string> description;
+    bool isPrivate = false;
+    bool empty = true;
+    bool mirror = false;
+    std::string createdAt;  // UTC, "YYYY-MM-DDTHH:MM:SSZ"
+    std::optional<std::string> commitsAnswer;
+    // Seeded repositories that are not empty get their commits when git first asks for them.
+    bool seededContent = false;
+};
+
+struct Account {
+    Kind kind = Kind::Github;
+    long long userId = 0;
+    std::string login;
+    std::string token;
+    std::string workspace;
+    std::string email;
+    std::vector<Repository> repositories;  // in seed order, then in order of creation
+
+    // The owner segment of this account's addresses: the workspace for bitbucket, else the login.
+    const std::string& owner() const { return kind == Kind::Bitbucket ? workspace : login; }
+};
+
+// Names and paths compare as the services compare them: without regard to case.
+bool sameName(const std::string& a, const std::string& b);
+std::string lowerCase(std::string text);
+// gitlab's project path from a name; bitbucket's slug likewise.
+std::string pathFromName(const std::string& name);
+// github replaces every character outside letters, digits, ".", "-" and "_" by "-".
+std::string githubName(const std::string& name);
+std::string nowUtc();
+
+class State {
+public:
+    explicit State(const Seed& seed);
+
+    std::vector<Account>& accounts() { return accounts_; }
+    const std::vector<Account>& accounts() const { return accounts_; }
+
+    Account* accountByToken(Kind kind, const std::string& token);
+    Account* accountByOwner(Kind kind, const std::string& owner);
+    const Account* accountByOwner(Kind kind, const std::string& owner) const;
+    static Repository* repositoryByPath(Account& account, const std::string& path);
+    static Repository* repositoryByName(Account& account, const std::string& name);
+
+    // Adds a repository to the account and gives it an id; returns it.
+    Repository& add(Account& account, Repository repo);
+    static bool remove(Account& account, long long id);
+    // Finds a repository by its id among every account of a kind.
+    Repository* repositoryById(Kind kind, long long id, Account** owner);
+
+private:
+    std::vector<Account> accounts_;
+    long long nextRepositoryId_ = 1000;
+};
+
+}  // namespace hostsim

@@ -1,0 +1,33 @@
+#pragma once
+// A small libcurl client for the simulator's tests: one request, the whole answer back.
+#include <curl/curl.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hostsim::testing {
+
+struct Call {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::string> headers;  // whole "Name: value" lines
+    std::string body;
+    std::string user;      // basic authentication when not empty
+    std::string password;
+    std::string caFile;    // trust only this CA when not empty
+};
+
+struct Reply {
+    CURLcode code = CURLE_OK;
+    std::string error;
+    long status = 0;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    // The value of the first header of that name (without regard to case); empty if absent.
+    std::string header(const std::string& name) const;
+};
+
+Reply send(const Call& call);
+
+}  // namespace hostsim::testing

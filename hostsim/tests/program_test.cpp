@@ -1,0 +1,106 @@
+// The hostsim program with the demo seed: the lines it prints, the credentials file it writes.
+#include "http_call.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace hostsim::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the program until the test ends; lines() are the first `count` lines it printed.
+class RunningProgram {
+public:
+    RunningProgram(std::vector<std::string> arguments, int count)
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        FILE* stream = fdopen(out[0], "r");
+        char line[512];
+        while (static_cast<int>(lines_.size()) < count && fgets(line, sizeof line, stream)) {
+            lines_.emplace_back(line);
+            lines_.back().pop_back();
+        }
+        fclose(stream);
+    }
+    ~RunningProgram()
+    {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, &status_, 0);
+    }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+    std::vector<std::string> lines_;
+};
+
+TEST(Program, ServesTheDemoSeedOverTlsAndWritesCredentials)
+{
+    const fs::path work = fs::temp_directory_path() / ("hostsim-program-" + std::to_string(getpid()));
+    fs::create_directories(work);
+    const std::string credentials = (work / "noenc-urls-pats.txt").string();
+    RunningProgram program({HOSTSIM_PROGRAM, "--seed", HOSTSIM_DEMO_SEED, "--tls", "--ca-dir", work.string(),
+                            "--credentials-out", credentials},
+                           5);
+    ASSERT_EQ(program.lines().size(), 5u);
+    EXPECT_EQ(program.lines()[4], "ca " + (work / "hostsim-ca.pem").string());
+
+    std::ifstream in(credentials);
+    std::vector<std::string> records;
+    for (std::string line; std::getline(in, line);)
+        records.push_back(line);
+    ASSERT_EQ(records.size(), 20u);
+    EXPECT_EQ(fs::status(credentials).permissions() & fs::perms::others_read, fs::perms::none);
+    const char* words[] = {"github", "gitlab", "gitea", "bitbucket"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(program.lines()[i], std::string(words[i]) + " " + records[5 * i + 2]);
+        EXPECT_NE(records[5 * i + 1].find(words[i]), std::string::npos);
+    }
+    EXPECT_EQ(records[18], "mika-works,mika@example.com");
+
+    // The gitea account of the demo has more than one page of repositories.
+    Call call{"GET", records[12] + "/user/repos?page=2&limit=50", {"Authorization: token " + records[14]}};
+    call.caFile = (work / "hostsim-ca.pem").string();
+    Reply reply = send(call);
+    EXPECT_EQ(reply.status, 200) << reply.error;
+    EXPECT_EQ(nlohmann::json::parse(reply.body).size(), 10u);
+    fs::remove_all(work);
+}
+
+TEST(Program, RefusesABadSeedWithAMessage)
+{
+    const fs::path seed = fs::temp_directory_path() / ("hostsim-bad-seed-" + std::to_string(getpid()));
+    std::ofstream(seed) << R"({"accounts":[{"kind":"svn"}]})";
+    const std::string command = std::string(HOSTSIM_PROGRAM) + " --seed " + seed.string() + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    char text[256] = "";
+    fgets(text, sizeof text, pipe);
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 1);
+    EXPECT_NE(std::string(text).find("unknown kind \"svn\""), std::string::npos) << text;
+    fs::remove(seed);
+}
+
+}  // namespace
+}  // namespace hostsim::testing

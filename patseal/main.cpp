@@ -1,0 +1,10 @@
+#include "common/app_frame.h"
+#include "common/prompts.h"
+#include "patseal/Unit1.h"
+
+int main(int argc, char** argv)
+{
+    common::QtPrompts prompts;
+    return common::runApplication(
+        argc, argv, prompts, [&]() -> std::unique_ptr<QWidget> { return std::make_unique<patseal::TForm1>(prompts); });
+}
