@@ -13,11 +13,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-namespace repodesk
-{
+namespace repodesk {
 
-namespace
-{
+namespace {
 
 const QString kJson = QStringLiteral("application/json");
 

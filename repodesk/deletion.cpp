@@ -10,8 +10,7 @@
 
 #include <deque>
 
-namespace repodesk
-{
+namespace repodesk {
 
 void TForm1::DeleteClick()
 {

@@ -8,11 +8,9 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-namespace repodesk
-{
+namespace repodesk {
 
-namespace
-{
+namespace {
 
 bool keyDown(Display* display, const char keymap[32], KeySym symbol)
 {

@@ -3,8 +3,7 @@
 // one of their own).
 struct _XDisplay;
 
-namespace repodesk
-{
+namespace repodesk {
 
 // Reads the display's key map: Control_L or Control_R, and Alt_L, down.
 bool deleteChordHeldOn(_XDisplay* display);

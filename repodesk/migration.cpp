@@ -9,11 +9,9 @@
 
 #include <deque>
 
-namespace repodesk
-{
+namespace repodesk {
 
-namespace
-{
+namespace {
 
 // -1: the name is taken (rename and retry); 0: no objection found; 1: an error answer.
 // Only a refused answer can object: a successful migration whose answer happens to

@@ -2,8 +2,7 @@
 
 #include "repodesk/request_text.h"
 
-namespace repodesk
-{
+namespace repodesk {
 
 QString creationBody(bool isPrivate, const QString& description, const QString& name)
 {

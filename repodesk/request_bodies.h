@@ -4,8 +4,7 @@
 // migration and import forms kept. Inserted values are escaped as JSON string content.
 #include <QString>
 
-namespace repodesk
-{
+namespace repodesk {
 
 // github, gitea and gitlab creation: {"private":true,"description":"D","name":"N"}
 QString creationBody(bool isPrivate, const QString& description, const QString& name);

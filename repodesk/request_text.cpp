@@ -1,7 +1,6 @@
 #include "repodesk/request_text.h"
 
-namespace repodesk
-{
+namespace repodesk {
 
 QString jsonEscaped(const QString& text)
 {

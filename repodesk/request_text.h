@@ -3,8 +3,7 @@
 // string, and a name written as one segment of a URL path.
 #include <QString>
 
-namespace repodesk
-{
+namespace repodesk {
 
 // text as JSON string content (RFC 8259): the quote, the backslash and the control
 // characters below U+0020 escaped, everything else unchanged.

@@ -5,8 +5,7 @@
 
 #include <QString>
 
-namespace repodesk
-{
+namespace repodesk {
 
 inline QString transportFailureLine(const HttpTransportError& failure)
 {

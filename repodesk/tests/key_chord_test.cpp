@@ -10,14 +10,11 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-namespace repodesk
-{
-namespace
-{
+namespace repodesk {
+namespace {
 
-class KeyChordOnX11 : public ::testing::Test
-{
-  protected:
+class KeyChordOnX11 : public ::testing::Test {
+protected:
     static void SetUpTestSuite()
     {
         server_ = new QProcess;

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-namespace repodesk
-{
-namespace
-{
+namespace repodesk {
+namespace {
 
 struct TextCase {
     const char* title;
@@ -16,9 +14,7 @@ struct TextCase {
     QString expected;
 };
 
-class JsonEscaping : public ::testing::TestWithParam<TextCase>
-{
-};
+class JsonEscaping : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(JsonEscaping, EscapesOnlyWhatJsonRequires)
 {
@@ -36,9 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"non_ascii_unchanged", QString::fromUtf8("何か説明"), QString::fromUtf8("何か説明")}),
     [](const auto& info) { return std::string(info.param.title); });
 
-class SegmentEncoding : public ::testing::TestWithParam<TextCase>
-{
-};
+class SegmentEncoding : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(SegmentEncoding, KeepsUnreservedEncodesTheRest)
 {
