@@ -239,6 +239,191 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CreationMalformedAnswer,
                                            MalformedCase{"bitbucket", "bitbucket-team", false, "Failed"}),
                          [](const auto& info) { return std::string(info.param.title); });
 
+// ---------------------------------------------------------------- deletion, one repository
+
+struct DeletionRoutineCase {
+    const char* title;
+    QString label;
+    QString name;
+    QString path; // the row's path, as a gitlab listing gives it
+    Kind kind;
+    std::string owner;
+    std::string targetSuffix;
+    std::string authHeader;
+    std::string authValue;
+    std::string pathGone;
+};
+
+const DeletionRoutineCase kDeletionRoutineCases[] = {
+    {"gitlab_owner_and_name", "gitlab-main", "a", "", Kind::Gitlab, "lab", "/projects/lab%2fa", "PRIVATE-TOKEN",
+     "glpat-lab-token", "a"},
+    {"gitlab_path_not_display_name", "gitlab-main", "My Project", "my-project", Kind::Gitlab, "lab",
+     "/projects/lab%2fmy-project", "PRIVATE-TOKEN", "glpat-lab-token", "my-project"},
+    {"gitea", "gitea-main", "b", "", Kind::Gitea, "tea", "/repos/tea/b", "Authorization", kGiteaAuth, "b"},
+    {"github", "my-github", "c", "", Kind::Github, "octo", "/repos/octo/c", "Authorization", "bearer ghp-octo-token",
+     "c"},
+    {"bitbucket_name_as_shown", "bitbucket-team", "MyRepo", "", Kind::Bitbucket, "team", "/team/MyRepo",
+     "Authorization", "Basic ZGV2QGV4YW1wbGUuY29tOmJiLXRlYW0tdG9rZW4=", "myrepo"},
+};
+
+class DeletionRoutine : public Operations, public ::testing::WithParamInterface<DeletionRoutineCase> {};
+
+TEST_P(DeletionRoutine, SendsOneDeleteInTheKindsForm)
+{
+    const DeletionRoutineCase& c = GetParam();
+    select(c.label);
+    form->deleteRepository(c.name, c.path);
+    const auto deletes = sent("DELETE");
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_EQ(deletes[0].target, target(c.kind, c.targetSuffix));
+    EXPECT_EQ(deletes[0].header(c.authHeader), c.authValue);
+    EXPECT_TRUE(deletes[0].body.empty());
+    EXPECT_EQ(text("Label2"), QString::fromStdString(server.baseUrl(c.kind) + c.targetSuffix));
+    EXPECT_FALSE(exists(c.kind, c.owner, c.pathGone));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DeletionRoutine, ::testing::ValuesIn(kDeletionRoutineCases),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(Operations, DeletionNamesCannotLeaveTheirPathSegment)
+{
+    select("gitea-main");
+    form->deleteRepository("../tea/a");
+    EXPECT_EQ(sent("DELETE").at(0).target, target(Kind::Gitea, "/repos/tea/..%2Ftea%2Fa"));
+    EXPECT_TRUE(exists(Kind::Gitea, "tea", "a"));
+}
+
+TEST_F(Operations, GithubDeletionSendsTheOwnerAsUserAgent)
+{
+    select("my-github");
+    form->deleteRepository("a");
+    EXPECT_EQ(sent("DELETE").at(0).header("User-Agent"), "octo");
+}
+
+TEST_F(Operations, RefusedDeletionIsShownInTheLog)
+{
+    select("gitea-main");
+    form->deleteRepository("no-such-repo");
+    EXPECT_TRUE(control<QPlainTextEdit>("Memo1")->toPlainText().contains("The target couldn't be found."));
+    EXPECT_TRUE(prompts.plain.messages.isEmpty());
+}
+
+TEST_F(Operations, DeletionTransportFailureShowsTheClassName)
+{
+    select("gitea-main");
+    control<QPlainTextEdit>("Memo1")->setPlainText("kept");
+    server.addFault({hostsim::FaultType::Cut, "", 0, -1, 0});
+    form->deleteRepository("a");
+    ASSERT_EQ(prompts.plain.messages.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^Http\\w*Error$").match(prompts.plain.messages[0]).hasMatch());
+    EXPECT_EQ(control<QPlainTextEdit>("Memo1")->toPlainText(), "kept");
+}
+
+TEST_F(Operations, DeletionOnAnUnknownKindSendsNothing)
+{
+    select("nothing");
+    form->deleteRepository("a");
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(text("Label2"), "unknown kind");
+}
+
+// ---------------------------------------------------------------- migration, one attempt
+
+class MigrationAttempt : public Operations {
+protected:
+    int attempt(const QString& source, const QString& targetLabel, const QString& name, const std::string& row,
+                const QString& description = "About a")
+    {
+        select(source);
+        chooseTarget(targetLabel);
+        const Kind kind = source.startsWith("bitbucket") ? Kind::Bitbucket
+                          : source.startsWith("gitea")   ? Kind::Gitea
+                                                         : Kind::Gitlab;
+        const std::string owner = kind == Kind::Bitbucket ? "team" : kind == Kind::Gitea ? "tea" : "lab";
+        clone = server.cloneUrl(kind, owner, row);
+        return form->migrateRepository(name, QString::fromStdString(clone), description);
+    }
+    QString log() const { return control<QPlainTextEdit>("Memo1")->toPlainText(); }
+
+    std::string clone;
+};
+
+TEST_F(MigrationAttempt, GiteaGetsTheExactBodyAndThePasswordIsMasked)
+{
+    EXPECT_EQ(attempt("gitlab-main", "gitea-target", "gitlab-a", "a"), 0);
+    const auto posts = sent("POST");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].target, target(Kind::Gitea, "/repos/migrate"));
+    EXPECT_EQ(posts[0].body,
+              R"({"auth_username": "lab","auth_password": "glpat-lab-token","clone_addr": ")" + clone +
+                  R"(","mirror": false,"private": true,"repo_name": "gitlab-a","description": "About a",)"
+                  R"("repo_owner": "tgt", "service": "git", "uid": 0, "wiki": true})");
+    EXPECT_EQ(posts[0].header("Authorization"), "token gitea-tgt-token");
+    EXPECT_FALSE(log().contains("glpat-lab-token"));
+    EXPECT_TRUE(log().contains(R"("auth_password": "***************")"));
+    EXPECT_EQ(text("Label5"), "201");
+    EXPECT_TRUE(exists(Kind::Gitea, "tgt", "gitlab-a"));
+}
+
+TEST_F(MigrationAttempt, GithubGetsARepositoryThenTheExactImport)
+{
+    server.setGithubImportLegacy(true);
+    EXPECT_EQ(attempt("gitlab-main", "github-target", "gitlab-a", "a"), 0);
+    EXPECT_EQ(nlohmann::json::parse(sent("POST").at(0).body)["name"], "gitlab-a");
+    const auto puts = sent("PUT");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0].target, target(Kind::Github, "/repos/hub/gitlab-a/import"));
+    EXPECT_EQ(puts[0].body, R"({"vcs": "git","vcs_url": ")" + clone +
+                                R"(","vcs_username": "lab","vcs_password": "glpat-lab-token"})");
+    EXPECT_EQ(puts[0].header("Authorization"), "token ghp-hub-token");
+    EXPECT_EQ(control<QLineEdit>("LabeledEdit1")->text(), "gitlab-a");
+    EXPECT_FALSE(log().contains("glpat-lab-token"));
+    EXPECT_TRUE(log().contains(R"("vcs_password": "***************")"));
+    EXPECT_TRUE(exists(Kind::Github, "hub", "gitlab-a"));
+}
+
+TEST_F(MigrationAttempt, TakenNameIsOutcomeMinusOne)
+{
+    EXPECT_EQ(attempt("gitlab-main", "gitea-target", "gitlab-proj", "proj"), -1);
+    server.setGithubImportLegacy(true);
+    EXPECT_EQ(attempt("gitlab-main", "github-target", "gitlab-proj", "proj"), -1);
+    EXPECT_TRUE(sent("PUT").empty());
+}
+
+TEST_F(MigrationAttempt, SuccessfulAnswerMentioningSameIsOutcomeZero)
+{
+    EXPECT_EQ(attempt("gitea-main", "gitea-target", "gitea-twin", "twin", "the same as its sibling"), 0);
+    EXPECT_TRUE(log().contains("the same as its sibling"));
+}
+
+TEST_F(MigrationAttempt, RefusalWithAMessageIsOutcomeOne)
+{
+    EXPECT_EQ(attempt("gitlab-main", "gitea-target", "bad name!", "a"), 1);
+    EXPECT_EQ(text("Label5"), "422");
+}
+
+TEST_F(MigrationAttempt, SameGiteaAccountIsRefusedWithoutARequest)
+{
+    EXPECT_EQ(attempt("gitea-main", "gitea-main", "gitea-a", "a"), 1);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(prompts.plain.messages, QStringList{"Migrating between same gitea server is not allowed"});
+}
+
+TEST_F(MigrationAttempt, BitbucketSourceSendsItsWholeId)
+{
+    EXPECT_EQ(attempt("bitbucket-team", "gitea-target", "bitbucket-a", "a"), 0);
+    EXPECT_EQ(nlohmann::json::parse(sent("POST").at(0).body)["auth_username"], "team," + kBitbucketUser);
+    EXPECT_TRUE(exists(Kind::Gitea, "tgt", "bitbucket-a"));
+}
+
+TEST_F(MigrationAttempt, TransportFailureIsLoggedAsOutcomeZero)
+{
+    server.addFault({hostsim::FaultType::Cut, "/repos/migrate", 0, -1, 0});
+    EXPECT_EQ(attempt("gitlab-main", "gitea-target", "gitlab-a", "a"), 0);
+    EXPECT_EQ(log().split('\n').filter(QRegularExpression("^Http\\w*Error:")).size(), 1);
+    EXPECT_EQ(text("Label5"), "0");
+}
+
 // ---------------------------------------------------------------- migration
 
 TEST_F(Operations, TargetChoiceSwitchesTheMigrateButton)
