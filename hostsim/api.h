@@ -37,6 +37,8 @@ struct ApiRequest {
 std::optional<std::vector<std::string>> segmentsAfter(const std::string& path, const std::string& prefix);
 std::string percentDecode(const std::string& text);
 std::string percentEncodeSegment(const std::string& text);
+// "name.git" -> "name"; other texts unchanged.
+std::string withoutGitSuffix(const std::string& segment);
 
 // "Authorization: <scheme> <token>" with one of the schemes (compared without regard to case).
 std::string authorizationToken(const httplib::Request& request, std::initializer_list<const char*> schemes);
@@ -70,11 +72,10 @@ void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Re
 // Removes a repository and its git content.
 void deleteRepository(ApiContext& context, Account& account, long long id);
 
-// Clones the repository that `cloneAddress` names on this server into `target`.
-// The outcome of a gitea migration or a github import, as each service reports it.
-enum class CopyOutcome { Copied, NotThisServer, NoSuchRepository, BadCredentials };
-CopyOutcome copyFromCloneAddress(ApiContext& context, const std::string& cloneAddress, const std::string& user,
-                                 const std::string& password, Kind targetKind, const Account& targetAccount,
+// Copies into `target` (already added, so it has its id) the repository that `cloneAddress`
+// names on this server; the step of a gitea migration or a github import.
+enum class CopyOutcome { Copied, NotThisServer, NoSuchRepository, BadCredentials, GitFailed };
+CopyOutcome copyFromCloneAddress(ApiContext& context, const std::string& cloneAddress, const std::string& password,
                                  Repository& target);
 
 }  // namespace hostsim

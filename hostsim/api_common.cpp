@@ -1,5 +1,7 @@
 #include "hostsim/api.h"
 
+#include "hostsim/git_store.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -63,6 +65,12 @@ std::string percentDecode(const std::string& text)
         }
     }
     return out;
+}
+
+std::string withoutGitSuffix(const std::string& segment)
+{
+    const bool suffixed = segment.size() > 4 && segment.compare(segment.size() - 4, 4, ".git") == 0;
+    return suffixed ? segment.substr(0, segment.size() - 4) : segment;
 }
 
 std::string percentEncodeSegment(const std::string& text)
@@ -224,12 +232,12 @@ std::string dateAs(Kind kind, const std::string& createdAt)
 
 void deleteRepository(ApiContext& context, Account& account, long long id)
 {
-    (void)context;
     State::remove(account, id);
+    if (context.git)
+        context.git->remove(id);
 }
 
-CopyOutcome copyFromCloneAddress(ApiContext& context, const std::string& cloneAddress, const std::string& /*user*/,
-                                 const std::string& password, Kind /*targetKind*/, const Account& /*targetAccount*/,
+CopyOutcome copyFromCloneAddress(ApiContext& context, const std::string& cloneAddress, const std::string& password,
                                  Repository& target)
 {
     const std::string prefix = context.root + "/git/";
@@ -239,18 +247,21 @@ CopyOutcome copyFromCloneAddress(ApiContext& context, const std::string& cloneAd
     if (!segments || segments->size() != 3)
         return CopyOutcome::NoSuchRepository;
     auto kind = kindFromWord((*segments)[0]);
-    std::string path = (*segments)[2];
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".git") == 0)
-        path.resize(path.size() - 4);
     Account* owner = kind ? context.state.accountByOwner(*kind, (*segments)[1]) : nullptr;
-    Repository* source = owner ? State::repositoryByPath(*owner, path) : nullptr;
+    Repository* source = owner ? State::repositoryByPath(*owner, withoutGitSuffix((*segments)[2])) : nullptr;
     if (!source)
         return CopyOutcome::NoSuchRepository;
     // A private source asks the cloning service for the owner's token as the password.
     if (source->isPrivate && password != owner->token)
         return CopyOutcome::BadCredentials;
+    // The service clones over the network; here the same clone is made from the source's directory.
+    try {
+        if (context.git)
+            context.git->copy(*source, *owner, target);
+    } catch (const GitError&) {
+        return CopyOutcome::GitFailed;
+    }
     target.empty = source->empty;
-    target.seededContent = source->seededContent;
     target.commitsAnswer = source->commitsAnswer;
     return CopyOutcome::Copied;
 }

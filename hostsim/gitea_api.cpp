@@ -164,18 +164,23 @@ void migrateRepository(ApiContext& context, const ApiRequest& request, httplib::
     repo.isPrivate = flagOf(*body, "private", false);
     repo.mirror = flagOf(*body, "mirror", false);
     repo.createdAt = nowUtc();
-    switch (copyFromCloneAddress(context, cloneAddress, textOf(*body, "auth_username"), textOf(*body, "auth_password"),
-                                 Kind::Gitea, account, repo)) {
+    Repository& created = context.state.add(account, std::move(repo));
+    const long long id = created.id;
+    const CopyOutcome outcome = copyFromCloneAddress(context, cloneAddress, textOf(*body, "auth_password"), created);
+    if (outcome != CopyOutcome::Copied)
+        deleteRepository(context, account, id);
+    switch (outcome) {
     case CopyOutcome::NotThisServer:
         return giteaMessage(context, response, 422, "Migration failed: the remote address could not be reached.");
     case CopyOutcome::NoSuchRepository:
         return giteaMessage(context, response, 422, "Migration failed: repository not found at the remote address.");
     case CopyOutcome::BadCredentials:
         return giteaMessage(context, response, 422, "Authentication failed: the remote refused the credentials.");
+    case CopyOutcome::GitFailed:
+        return giteaMessage(context, response, 500, "Migration failed: the clone did not complete.");
     case CopyOutcome::Copied:
         break;
     }
-    Repository& created = context.state.add(account, std::move(repo));
     answerJson(response, 201, repoObject(context, account, created, cloneAddress));
 }
 

@@ -138,13 +138,14 @@ void importRepository(ApiContext& context, const ApiRequest& request, httplib::R
     };
     if (vcsUrl.empty())
         return refuse("vcs_url is missing");
-    switch (copyFromCloneAddress(context, vcsUrl, textOf(*body, "vcs_username"), textOf(*body, "vcs_password"),
-                                 Kind::Github, account, repo)) {
+    switch (copyFromCloneAddress(context, vcsUrl, textOf(*body, "vcs_password"), repo)) {
     case CopyOutcome::NotThisServer:
     case CopyOutcome::NoSuchRepository:
         return refuse("the source repository could not be reached");
     case CopyOutcome::BadCredentials:
         return refuse("authentication with the source repository failed");
+    case CopyOutcome::GitFailed:
+        return githubError(response, 500, "Server Error");
     case CopyOutcome::Copied:
         break;
     }

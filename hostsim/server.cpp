@@ -1,10 +1,13 @@
 #include "hostsim/server.h"
 
 #include "hostsim/api.h"
+#include "hostsim/git_http.h"
+#include "hostsim/git_store.h"
 #include "hostsim/tls_ca.h"
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -77,11 +80,21 @@ struct Server::Impl {
 
     TemporaryDirectory caDirectory;
     std::string caFile;
+    TemporaryDirectory gitDirectory;
+    GitStore git;
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
     int port = 0;
 
-    Impl(const Seed& seed, ServerOptions opts) : options(std::move(opts)), state(seed) {}
+    Impl(const Seed& seed, ServerOptions opts)
+        : options(std::move(opts)), state(seed),
+          gitDirectory(options.gitRoot.empty() ? TemporaryDirectory("hostsim-git") : TemporaryDirectory()),
+          git(options.gitRoot.empty() ? gitDirectory.path() : options.gitRoot)
+    {
+        std::filesystem::create_directories(git.root());
+    }
+
+    ApiContext context() { return ApiContext{state, root(), githubImportLegacy, &git}; }
 
     std::string root() const { return std::string(options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port); }
 
@@ -124,7 +137,11 @@ void Server::Impl::handle(const httplib::Request& request, httplib::Response& re
     if (fault && fault->type == FaultType::Status500)
         return answerJson(response, 500, Json{{"message", "Internal Server Error"}});
 
-    dispatch(request, response);
+    try {
+        dispatch(request, response);
+    } catch (const std::exception& error) {
+        answerJson(response, 500, Json{{"message", std::string("Internal Server Error: ") + error.what()}});
+    }
 
     if (fault && fault->type == FaultType::MalformedJson) {
         response.body.resize(response.body.size() / 2);
@@ -150,6 +167,8 @@ void Server::Impl::handle(const httplib::Request& request, httplib::Response& re
 void Server::Impl::dispatch(const httplib::Request& request, httplib::Response& response)
 {
     const std::string path = request.target.substr(0, request.target.find('?'));
+    if (auto segments = segmentsAfter(path, "/git"))
+        return serveGit(mutex, state, git, request, *segments, response);
     struct Route {
         const char* prefix;
         void (*handler)(ApiContext&, const ApiRequest&, httplib::Response&);
@@ -163,8 +182,8 @@ void Server::Impl::dispatch(const httplib::Request& request, httplib::Response& 
         if (!segments)
             continue;
         std::lock_guard lock(mutex);
-        ApiContext context{state, root(), githubImportLegacy};
-        route.handler(context, ApiRequest{request, std::move(*segments), path}, response);
+        ApiContext api = context();
+        route.handler(api, ApiRequest{request, std::move(*segments), path}, response);
         return;
     }
     answerJson(response, 404, Json{{"message", "Not Found"}});
@@ -225,6 +244,10 @@ void Server::start()
         throw std::runtime_error("cannot listen on 127.0.0.1" +
                                  (impl.options.port ? ":" + std::to_string(impl.options.port) : std::string()));
     }
+    // A client that hangs up while a TLS answer is written would otherwise end the whole process.
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        signal(SIGPIPE, SIG_IGN);
     impl.thread = std::thread([&impl] { impl.http->listen_after_bind(); });
     // The socket already accepts connections; wait for the loop so that stop() can end it.
     while (!impl.http->is_running())
@@ -254,13 +277,13 @@ std::string Server::rootUrl() const
 std::string Server::baseUrl(Kind kind) const
 {
     std::lock_guard lock(impl_->mutex);
-    return ApiContext{impl_->state, impl_->root()}.baseUrl(kind);
+    return impl_->context().baseUrl(kind);
 }
 
 std::string Server::cloneUrl(Kind kind, const std::string& owner, const std::string& path) const
 {
     std::lock_guard lock(impl_->mutex);
-    return ApiContext{impl_->state, impl_->root()}.cloneUrl(kind, owner, path);
+    return impl_->context().cloneUrl(kind, owner, path);
 }
 
 std::string Server::caFile() const
@@ -311,6 +334,18 @@ std::optional<Repository> Server::repository(Kind kind, const std::string& owner
     Account* account = impl_->state.accountByOwner(kind, owner);
     Repository* repo = account ? State::repositoryByPath(*account, path) : nullptr;
     return repo ? std::optional<Repository>(*repo) : std::nullopt;
+}
+
+}  // namespace hostsim
+
+namespace hostsim {
+
+std::string Server::gitDirectory(Kind kind, const std::string& owner, const std::string& path)
+{
+    std::lock_guard lock(impl_->mutex);
+    Account* account = impl_->state.accountByOwner(kind, owner);
+    Repository* repo = account ? State::repositoryByPath(*account, path) : nullptr;
+    return repo ? impl_->git.ensure(*repo, *account) : std::string();
 }
 
 }  // namespace hostsim

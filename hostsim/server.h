@@ -22,6 +22,8 @@ struct ServerOptions {
     std::string caDir;
     // 0: any free port.
     int port = 0;
+    // Where the bare git repositories live; empty: a temporary directory that goes away with the server.
+    std::string gitRoot;
 };
 
 struct RecordedRequest {
@@ -84,6 +86,9 @@ public:
     std::vector<Repository> repositories(Kind kind, const std::string& owner) const;
     // Looked up by path (gitlab path, bitbucket slug, else name), without regard to case.
     std::optional<Repository> repository(Kind kind, const std::string& owner, const std::string& path) const;
+    // The bare git repository behind a repository, made (with its seeded commits) if needed;
+    // empty when there is no such repository. Raises GitError when git fails.
+    std::string gitDirectory(Kind kind, const std::string& owner, const std::string& path);
 
 private:
     struct Impl;

@@ -64,7 +64,6 @@ State::State(const Seed& seed)
             repo.description = seeded.description;
             repo.isPrivate = seeded.isPrivate;
             repo.empty = seeded.empty;
-            repo.seededContent = !seeded.empty;
             repo.createdAt = seeded.createdAt;
             repo.commitsAnswer = seeded.commitsAnswer;
             add(accounts_.back(), std::move(repo));

@@ -20,8 +20,6 @@ struct Repository {
     bool mirror = false;
     std::string createdAt;  // UTC, "YYYY-MM-DDTHH:MM:SSZ"
     std::optional<std::string> commitsAnswer;
-    // Seeded repositories that are not empty get their commits when git first asks for them.
-    bool seededContent = false;
 };
 
 struct Account {

@@ -1,13 +1,255 @@
 // Creating a repository on the current account.
+#include "common/captions.h"
 #include "repodesk/Unit1.h"
+#include "repodesk/kinds.h"
+#include "repodesk/prompts.h"
+#include "repodesk/request_bodies.h"
+#include "repodesk/request_text.h"
+#include "repodesk/transport_failure.h"
 #include "ui_Unit1.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 namespace repodesk {
 
-void TForm1::CreateClick() {}
-bool TForm1::createGithubRepo(const QString&, const QString&) { return false; }
-bool TForm1::createGiteaRepo(const QString&) { return false; }
-bool TForm1::createGitlabRepo(const QString&) { return false; }
-bool TForm1::createBitbucketRepo(const QString&) { return false; }
+namespace {
 
-}  // namespace repodesk
+const QString kJson = QStringLiteral("application/json");
+
+nlohmann::json parsed(const QByteArray& body)
+{
+    return nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+}
+
+std::optional<QString> textMember(const nlohmann::json& object, const char* name)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto member = object.find(name);
+    if (member == object.end() || !member->is_string())
+        return std::nullopt;
+    return QString::fromStdString(member->get<std::string>());
+}
+
+// A created repository whose answer lacks the address member still exists on the
+// service; the user is told which member was missing and the clipboard is kept.
+QString missingMemberLine(const QString& member)
+{
+    return QStringLiteral("the answer has no \"%1\"").arg(member);
+}
+
+void putOnClipboard(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+// Walks links.clone[0].href of a bitbucket repository, logging each step to memo;
+// a null text when a step is missing.
+QString bitbucketCloneAddress(const nlohmann::json& repository, QPlainTextEdit* memo)
+{
+    const auto links = repository.find("links");
+    if (links == repository.end() || !links->is_object()) {
+        memo->appendPlainText(missingMemberLine(QStringLiteral("links")));
+        return {};
+    }
+    memo->appendPlainText(QStringLiteral("links"));
+    const auto clone = links->find("clone");
+    if (clone == links->end() || !clone->is_array()) {
+        memo->appendPlainText(missingMemberLine(QStringLiteral("clone")));
+        return {};
+    }
+    memo->appendPlainText(QStringLiteral("clone"));
+    memo->appendPlainText(QStringLiteral("array size is ") + QString::number(clone->size()));
+    const auto href = clone->empty() ? std::nullopt : textMember(clone->front(), "href");
+    if (!href) {
+        memo->appendPlainText(missingMemberLine(QStringLiteral("clone[0].href")));
+        return {};
+    }
+    memo->appendPlainText(*href);
+    return *href;
+}
+
+} // namespace
+
+void TForm1::CreateClick()
+{
+    ui->Memo1->clear();
+    common::setCaption(ui->Label1, QString::number(currentAccount_));
+    const QString kind = kindWord(accounts_.labels.value(currentAccount_), kRequestOrder);
+    if (kind == QLatin1String("unknown")) {
+        common::setCaption(ui->Label2, QStringLiteral("unknown kind"));
+        return;
+    }
+    common::setCaption(ui->Label2, kind);
+
+    const QString url = accounts_.urls.value(currentAccount_);
+    bool created = false;
+    if (kind == QLatin1String("gitlab"))
+        created = createGitlabRepo(url);
+    else if (kind == QLatin1String("gitea"))
+        created = createGiteaRepo(url);
+    else if (kind == QLatin1String("github"))
+        created = createGithubRepo(url, accounts_.pats.value(currentAccount_));
+    else
+        created = createBitbucketRepo(url);
+
+    if (!created) {
+        prompts_.message(this, QStringLiteral("repository creation failed"));
+        return;
+    }
+    prompts_.showTimed(QStringLiteral("Status"), QStringLiteral("Repository Created"));
+}
+
+bool TForm1::createGithubRepo(const QString& base, const QString& token)
+{
+    HttpClient& http = idHttp1_;
+    http.clearCustomHeaders();
+    http.addCustomHeader(QStringLiteral("Authorization: bearer ") + token);
+    ui->Memo1->appendPlainText(base);
+
+    const QString body = creationBody(ui->CheckBox1->isChecked(), ui->LabeledEdit2->text(), ui->LabeledEdit1->text());
+    common::setCaption(ui->Label1, body);
+    http.addCustomHeader(QStringLiteral("accept: application/json"));
+    http.setContentType(kJson);
+
+    // After a transport failure there is no answer: its status reads 0.
+    HttpResponse answer;
+    try {
+        answer = http.post(base + QStringLiteral("/user/repos"), body.toUtf8());
+    } catch (const HttpTransportError& failure) {
+        ui->Memo1->appendPlainText(transportFailureLine(failure));
+    }
+    common::setCaption(ui->Label5, QString::number(answer.status));
+
+    if (answer.status != 201) {
+        common::setCaption(ui->Label3, QStringLiteral("1"));
+        return false;
+    }
+    common::setCaption(ui->Label3, QString::number(answer.status));
+    ui->Memo1->appendPlainText(QString::fromUtf8(answer.body));
+    if (const auto address = textMember(parsed(answer.body), "html_url")) {
+        common::setCaption(ui->Label1, *address);
+        putOnClipboard(ui->Label1->text());
+    } else {
+        ui->Memo1->appendPlainText(missingMemberLine(QStringLiteral("html_url")));
+    }
+    common::setCaption(ui->Label3, QStringLiteral("repository created"));
+    return true;
+}
+
+bool TForm1::createGiteaRepo(const QString& base)
+{
+    const QString body = creationBody(ui->CheckBox1->isChecked(), ui->LabeledEdit2->text(), ui->LabeledEdit1->text());
+    HttpClient& http = idHttp1_;
+    http.clearCustomHeaders();
+    // The token goes in a header, never in the address, where server logs and proxies keep it.
+    http.addCustomHeader(QStringLiteral("Authorization: token ") + accounts_.pats.value(currentAccount_));
+    http.setContentType(kJson);
+    http.setAccept(QStringLiteral("application/vnd.hmrc.1.0+json"));
+
+    HttpResponse answer;
+    try {
+        answer = http.post(base + QStringLiteral("/user/repos"), body.toUtf8());
+    } catch (const HttpTransportError& failure) {
+        ui->Memo1->appendPlainText(transportFailureLine(failure));
+        return false;
+    }
+    if (answer.status != 201)
+        return false;
+
+    common::setCaption(ui->Label5, QString::number(answer.status));
+    common::setCaption(ui->Label3, QString::number(answer.status));
+    ui->Memo1->appendPlainText(QString::fromUtf8(answer.body));
+    if (const auto address = textMember(parsed(answer.body), "clone_url")) {
+        common::setCaption(ui->Label1, *address);
+        putOnClipboard(*address);
+    } else {
+        ui->Memo1->appendPlainText(missingMemberLine(QStringLiteral("clone_url")));
+    }
+    common::setCaption(ui->Label3, QStringLiteral("repository created"));
+    return true;
+}
+
+bool TForm1::createGitlabRepo(const QString& base)
+{
+    const QString body = creationBody(ui->CheckBox1->isChecked(), ui->LabeledEdit2->text(), ui->LabeledEdit1->text());
+    HttpClient& http = idHttp1_;
+    http.clearCustomHeaders();
+    http.addCustomHeader(QStringLiteral("PRIVATE-TOKEN: ") + accounts_.pats.value(currentAccount_));
+    http.setAccept(kJson);
+    http.setContentType(kJson);
+
+    const QString address = base + QStringLiteral("/projects");
+    ui->Memo1->appendPlainText(address);
+    HttpResponse answer;
+    try {
+        answer = http.post(address, body.toUtf8());
+    } catch (const HttpTransportError& failure) {
+        prompts_.message(this, transportFailureClass(failure));
+        return false;
+    }
+    common::setCaption(ui->Label3, QString::number(answer.status));
+    if (answer.status != 201)
+        return false;
+
+    ui->Memo1->appendPlainText(QString::fromUtf8(answer.body));
+    const nlohmann::json project = parsed(answer.body);
+    if (!project.is_object()) {
+        ui->Memo1->appendPlainText(QStringLiteral("Failed"));
+        return false;
+    }
+    if (const auto address = textMember(project, "http_url_to_repo")) {
+        common::setCaption(ui->Label2, *address);
+        putOnClipboard(*address);
+    } else {
+        ui->Memo1->appendPlainText(missingMemberLine(QStringLiteral("http_url_to_repo")));
+    }
+    common::setCaption(ui->Label3, QStringLiteral("repository created"));
+    return true;
+}
+
+bool TForm1::createBitbucketRepo(const QString& base)
+{
+    const BitbucketId owner = splitBitbucketId(accounts_.ids.value(currentAccount_));
+    // The name is the last segment of the address: encoded, so it cannot change the path.
+    const QString address = base + QLatin1Char('/') + owner.workspace + QLatin1Char('/') +
+                            percentEncodedSegment(ui->LabeledEdit1->text().toLower());
+    const QString body = bitbucketCreationBody(ui->CheckBox1->isChecked(), ui->LabeledEdit2->text());
+    common::setCaption(ui->Label2, body);
+
+    HttpClient& http = idHttp2_;
+    http.setUsername(owner.user);
+    http.setPassword(accounts_.pats.value(currentAccount_));
+    http.setAccept(kJson);
+    http.setContentType(kJson);
+
+    ui->Memo1->appendPlainText(address);
+    HttpResponse answer;
+    try {
+        answer = http.post(address, body.toUtf8());
+    } catch (const HttpTransportError& failure) {
+        prompts_.message(this, transportFailureClass(failure));
+        return false;
+    }
+    if (answer.status != 200)
+        return false;
+
+    common::setCaption(ui->Label3, QString::number(answer.status));
+    const nlohmann::json repository = parsed(answer.body);
+    if (!repository.is_object()) {
+        ui->Memo1->appendPlainText(QStringLiteral("Failed"));
+        return false;
+    }
+    const QString href = bitbucketCloneAddress(repository, ui->Memo1);
+    if (!href.isNull()) {
+        common::setCaption(ui->Label1, href);
+        putOnClipboard(href);
+    }
+    common::setCaption(ui->Label3, QStringLiteral("repository created"));
+    return true;
+}
+
+} // namespace repodesk

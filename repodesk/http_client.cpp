@@ -99,9 +99,10 @@ struct HttpClient::State {
     void openHandle()
     {
         static const CurlGlobal global;
-        handle.reset(curl_easy_init());
-        if (!handle)
+        CurlHandle fresh(curl_easy_init());
+        if (!fresh)
             throw HttpTransportError("Cannot create an HTTP handle");
+        handle = std::move(fresh);
     }
 
     HeaderList headerList() const

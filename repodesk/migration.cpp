@@ -1,12 +1,155 @@
 // Migrating the checked repositories to a gitea or github target account.
+#include "common/captions.h"
 #include "repodesk/Unit1.h"
+#include "repodesk/prompts.h"
+#include "repodesk/request_bodies.h"
+#include "repodesk/request_text.h"
+#include "repodesk/transport_failure.h"
 #include "ui_Unit1.h"
+
+#include <deque>
 
 namespace repodesk {
 
-void TForm1::MigrateClick() {}
-void TForm1::ComboBox2Change(int) {}
-int TForm1::migrateRepository(const QString&, const QString&, const QString&) { return 0; }
-int TForm1::importToGithub(const QString&, const QString&, const QString&) { return 0; }
+namespace {
 
-}  // namespace repodesk
+// -1: the name is taken (rename and retry); 0: no objection found; 1: an error answer.
+// Only a refused answer can object: a successful migration whose answer happens to
+// hold "same" (in a description, say) must not be repeated under a second name.
+int outcomeOf(const HttpResponse& answer, const QString& text)
+{
+    if (answer.status >= 200 && answer.status < 300)
+        return 0;
+    if (text.contains(QLatin1String("same")))
+        return -1;
+    if (text.contains(QLatin1String("message")))
+        return 1;
+    return 0;
+}
+
+const QString kNoTarget = QStringLiteral("no migration target: choose a gitea or github account in the target list");
+
+} // namespace
+
+void TForm1::ComboBox2Change(int index)
+{
+    currentTarget_ = index;
+    ui->Migrate->setEnabled(targets_.labels.value(index).contains(QLatin1String("gitea")));
+}
+
+void TForm1::MigrateClick()
+{
+    struct MigrationItem {
+        QString name;
+        QString cloneUrl;
+        QString description;
+    };
+    const std::vector<RepoRecord> checked = checkedRecords();
+    if (checked.empty())
+        return;
+    if (currentTarget_ < 0 || currentTarget_ >= targets_.size()) {
+        prompts_.message(this, kNoTarget);
+        return;
+    }
+
+    std::deque<MigrationItem> queue;
+    for (const RepoRecord& row : checked) {
+        queue.push_back({row.name, row.clone_url, row.description});
+        ui->Memo2->appendPlainText(QStringLiteral("path : ") + row.name + QStringLiteral(" url : ") + row.clone_url);
+    }
+    while (!queue.empty()) {
+        const MigrationItem item = queue.front();
+        queue.pop_front();
+        QString name = item.name;
+        if (ui->cprefix->isChecked())
+            name = currentKind_ + QLatin1Char('-') + name;
+        if (migrateRepository(name, item.cloneUrl, item.description) < 0) {
+            name = currentKind_ + name;
+            if (migrateRepository(name, item.cloneUrl, item.description) == 0)
+                ui->Memo2->appendPlainText(QStringLiteral("path is renamed to: ") + name);
+        }
+        ui->Memo2->appendPlainText(QStringLiteral("migrate cycle finished for ") + item.cloneUrl);
+    }
+}
+
+int TForm1::migrateRepository(const QString& name, const QString& cloneUrl, const QString& description)
+{
+    if (currentTarget_ < 0 || currentTarget_ >= targets_.size()) {
+        prompts_.message(this, kNoTarget);
+        return 1;
+    }
+    const QString targetLabel = targets_.labels.at(currentTarget_);
+    if (targetLabel.contains(QLatin1String("github")))
+        return importToGithub(name, cloneUrl, description);
+    if (accounts_.labels.value(currentAccount_) == targetLabel) {
+        prompts_.message(this, QStringLiteral("Migrating between same gitea server is not allowed"));
+        return 1;
+    }
+
+    const QString targetPat = targets_.pats.at(currentTarget_);
+    HttpClient& http = idHttp1_;
+    http.clearCustomHeaders();
+    http.addCustomHeader(QStringLiteral("Content-Type: application/json"));
+    http.addCustomHeader(QStringLiteral("Authorization: token ") + targetPat);
+
+    const QString address = targets_.urls.at(currentTarget_) + QStringLiteral("/repos/migrate");
+    const SourceCredentials source{accounts_.ids.value(currentAccount_), accounts_.pats.value(currentAccount_)};
+    // The new repository belongs to the target account, whoever that is.
+    const QString owner = targets_.ids.at(currentTarget_);
+    const QString body = giteaMigrationBody(source, cloneUrl, name, description, owner);
+    ui->Memo1->appendPlainText(address);
+    ui->Memo1->appendPlainText(
+        giteaMigrationBody({source.user, masked(source.password)}, cloneUrl, name, description, owner));
+
+    http.addCustomHeader(QStringLiteral("accept: application/json"));
+    http.setContentType(QStringLiteral("application/json"));
+    // After a transport failure there is no answer: empty text, status 0.
+    HttpResponse answer;
+    try {
+        answer = http.post(address, body.toUtf8());
+    } catch (const HttpTransportError& failure) {
+        ui->Memo1->appendPlainText(transportFailureLine(failure));
+    }
+    const QString text = QString::fromUtf8(answer.body);
+    ui->Memo1->appendPlainText(text);
+    common::setCaption(ui->Label5, QString::number(answer.status));
+    http.disconnect();
+    return outcomeOf(answer, text);
+}
+
+int TForm1::importToGithub(const QString& name, const QString& cloneUrl, const QString& description)
+{
+    Q_UNUSED(description); // the new repository takes the window's description box, as creation does
+    const QString targetUrl = targets_.urls.at(currentTarget_);
+    const QString targetPat = targets_.pats.at(currentTarget_);
+    ui->LabeledEdit1->setText(name);
+    if (!createGithubRepo(targetUrl, targetPat))
+        return -1;
+
+    HttpClient& http = idHttp1_;
+    http.clearCustomHeaders();
+    http.addCustomHeader(QStringLiteral("Content-Type: application/json"));
+    http.addCustomHeader(QStringLiteral("Authorization: token ") + targetPat);
+
+    const QString address = targetUrl + QStringLiteral("/repos/") + targets_.ids.at(currentTarget_) + QLatin1Char('/') +
+                            percentEncodedSegment(name) + QStringLiteral("/import");
+    const SourceCredentials source{accounts_.ids.value(currentAccount_), accounts_.pats.value(currentAccount_)};
+    const QString body = githubImportBody(source, cloneUrl);
+    ui->Memo1->appendPlainText(address);
+    ui->Memo1->appendPlainText(githubImportBody({source.user, masked(source.password)}, cloneUrl));
+
+    http.addCustomHeader(QStringLiteral("accept: application/json"));
+    http.setContentType(QStringLiteral("application/json"));
+    HttpResponse answer;
+    try {
+        answer = http.put(address, body.toUtf8());
+    } catch (const HttpTransportError& failure) {
+        ui->Memo1->appendPlainText(transportFailureLine(failure));
+    }
+    const QString text = QString::fromUtf8(answer.body);
+    ui->Memo1->appendPlainText(text);
+    http.disconnect();
+    return outcomeOf(answer, text);
+}
+
+} // namespace repodesk

@@ -40,6 +40,16 @@ CurrentDirectoryGuard::~CurrentDirectoryGuard()
     QDir::setCurrent(saved_);
 }
 
+GitMissingFromPath::GitMissingFromPath() : saved_(qgetenv("PATH"))
+{
+    qputenv("PATH", "/nonexistent");
+}
+
+GitMissingFromPath::~GitMissingFromPath()
+{
+    qputenv("PATH", saved_);
+}
+
 TemporaryRepository::TemporaryRepository()
 {
     isolateGitConfiguration();

@@ -32,6 +32,19 @@ class CurrentDirectoryGuard
     QString saved_;
 };
 
+// Takes git off the executable search path while it lives, so that it cannot be started.
+class GitMissingFromPath
+{
+  public:
+    GitMissingFromPath();
+    ~GitMissingFromPath();
+    GitMissingFromPath(const GitMissingFromPath&) = delete;
+    GitMissingFromPath& operator=(const GitMissingFromPath&) = delete;
+
+  private:
+    QByteArray saved_;
+};
+
 // A repository with main as its first branch, optionally with a bare repository beside it
 // as its origin.
 class TemporaryRepository

@@ -3,6 +3,7 @@
 #include "common/app_frame.h"
 #include "common/testing/recording_prompts.h"
 #include "gitrun/testing/git_fixture.h"
+#include "gitrun/testing/memo_lines.h"
 #include "gitrun/testing/stderr_capture.h"
 
 #include <QDir>
@@ -11,23 +12,13 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
 #include <gtest/gtest.h>
 
 namespace
 {
 
+using gitrun::testing::memoLines;
 using gitrun::testing::TemporaryRepository;
-
-QStringList memoLines(const QPlainTextEdit* memo)
-{
-    QStringList lines;
-    if (memo->document()->isEmpty())
-        return lines;
-    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
-        lines << block.text();
-    return lines;
-}
 
 QWidget* nextTabStop(QWidget* from)
 {
@@ -180,13 +171,10 @@ INSTANTIATE_TEST_SUITE_P(Arguments, GittermStartTest,
 TEST_F(GittermTest, RunnerFailureLeavesTheMemoEmptyAndShowsMinusOne)
 {
     gitterm::TForm1 form({});
-    const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", "/nonexistent");
+    gitrun::testing::GitMissingFromPath noGit;
     gitrun::testing::StderrCapture stderrCapture;
     typeAndRun(form, "status");
-    const std::string reported = stderrCapture.text();
-    qputenv("PATH", savedPath);
-    EXPECT_EQ(reported, "CreateProcess is Error!\n");
+    EXPECT_EQ(stderrCapture.text(), "CreateProcess is Error!\n");
     EXPECT_EQ(memoLines(form.Memo1), QStringList());
     EXPECT_EQ(form.Label2->text(), "-1");
 }

@@ -3,29 +3,20 @@
 #include "common/app_frame.h"
 #include "common/testing/recording_prompts.h"
 #include "gitrun/testing/git_fixture.h"
+#include "gitrun/testing/memo_lines.h"
 #include "gitrun/testing/stderr_capture.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <gtest/gtest.h>
 
 namespace
 {
 
+using gitrun::testing::memoLines;
 using gitrun::testing::TemporaryRepository;
-
-QStringList memoLines(const QPlainTextEdit* memo)
-{
-    QStringList lines;
-    if (memo->document()->isEmpty())
-        return lines;
-    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
-        lines << block.text();
-    return lines;
-}
 
 struct LinesCase {
     const char* name;
@@ -177,13 +168,10 @@ TEST_F(PushbranchTest, OutsideARepositoryGitsErrorsAreShown)
 
 TEST_F(PushbranchTest, RunnerFailureShowsMinusOneAndNoOutput)
 {
-    const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", "/nonexistent");
+    gitrun::testing::GitMissingFromPath noGit;
     gitrun::testing::StderrCapture stderrCapture;
     pushbranch::TForm1 form({repo.filePath("README.md")});
-    const std::string reported = stderrCapture.text();
-    qputenv("PATH", savedPath);
-    EXPECT_EQ(reported, "CreateProcess is Error!\nCreateProcess is Error!\n");
+    EXPECT_EQ(stderrCapture.text(), "CreateProcess is Error!\nCreateProcess is Error!\n");
     EXPECT_EQ(form.Label1->text(), "-1");
     EXPECT_EQ(form.Label2->text(), "");
     EXPECT_EQ(memoLines(form.Memo1), QStringList());

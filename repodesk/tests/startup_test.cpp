@@ -1,1 +1,315 @@
-// Tests of the startup area come here.
+// Start-up of the real main window, built offscreen: repository name, credentials file
+// choice, key prompt, account lists and selectors, and how each failure ends.
+#include "common/app_frame.h"
+#include "credentials/credentials_file.h"
+#include "credentials/tcodec.h"
+#include "repodesk/Unit1.h"
+#include "repodesk/tests/recording_prompts.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace repodesk {
+namespace {
+
+// One 5-line record of the credentials file.
+struct Account {
+    QString label;
+    QString url;
+    QString id;
+    QString pat;
+};
+
+QStringList recordLines(const std::vector<Account>& accounts)
+{
+    QStringList lines;
+    for (const Account& a : accounts)
+        lines << QStringLiteral("free text") << a.label << a.url << a.id << a.pat;
+    return lines;
+}
+
+const std::vector<Account> kLabelCases{
+    {"my-github-mirror", "https://api.github.example", "octo", "ghp_0123"},
+    {"gitlab-main", "https://gitlab.example/api/v4", "zz", "glpat-x"},
+    {"gitea-and-github", "https://gitea.example/api/v1", "zuvo", "t"},
+    {"bitbucket-to-gitea", "https://api.bitbucket.example/2.0/repositories", "ws,me@example.org", "ATBB1"},
+    {"nothing", "https://nowhere.example", "nobody", ""},
+};
+
+// A program directory, the prompts' answers, and the main window built on them.
+struct Desk {
+    QTemporaryDir programDir;
+    testing::RecordingPrompts prompts;
+
+    QString plainPath() const { return programDir.filePath("noenc-urls-pats.txt"); }
+    QString encryptedPath() const { return programDir.filePath("urls-pats.txt"); }
+
+    void writePlain(const QStringList& lines, const QString& path = {})
+    {
+        credentials::writeLinesAtomically(path.isEmpty() ? plainPath() : path, lines);
+    }
+
+    // Lines 2 to 4 of each record enciphered under key.
+    void writeEncrypted(const std::vector<Account>& accounts, const QString& key, const QString& path = {})
+    {
+        credentials::TCodec codec;
+        codec.Password(key);
+        QStringList lines = recordLines(accounts);
+        for (int i = 0; i < lines.size(); ++i)
+            if (i % 5 >= 2)
+                lines[i] = codec.EncryptAnsiString(lines[i]);
+        credentials::writeLinesAtomically(path.isEmpty() ? encryptedPath() : path, lines);
+    }
+
+    std::unique_ptr<TForm1> start(const QStringList& arguments = {})
+    {
+        return std::make_unique<TForm1>(arguments, programDir.path(), prompts);
+    }
+
+    template <typename T>
+    static T* control(QWidget& form, const char* name)
+    {
+        T* found = form.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static QStringList items(QComboBox* box)
+    {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    }
+};
+
+class StartUp : public ::testing::Test, public Desk {};
+
+struct NameCase {
+    const char* name;
+    QStringList arguments;
+    const char* repositoryName;
+};
+
+class RepositoryName : public StartUp, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(RepositoryName, ComesFromTheArgumentsDirectory)
+{
+    writePlain(recordLines({kLabelCases[0]}));
+    auto form = start(GetParam().arguments);
+    EXPECT_EQ(control<QLineEdit>(*form, "LabeledEdit1")->text(), QString::fromUtf8(GetParam().repositoryName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, RepositoryName,
+    ::testing::Values(NameCase{"fileInDirectory", {"C:\\src\\my repo\\readme.txt"}, "my-repo"},
+                      NameCase{"trailingSeparator", {"C:\\src\\my repo\\"}, "my-repo"},
+                      NameCase{"directoryWithoutSeparator", {"C:\\src\\my repo"}, "src"},
+                      NameCase{"posixPath", {"/home/u/my repo/x"}, "my-repo"},
+                      NameCase{"onlyTheFirstArgument", {"/a/first/x", "/b/second/y"}, "first"},
+                      NameCase{"noArgument", {}, "foobar"},
+                      NameCase{"bareName", {"myrepo"}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartUp, LoadsEveryAccountIntoTheListsSelectorsAndMemo)
+{
+    writePlain(recordLines(kLabelCases));
+    auto form = start();
+
+    EXPECT_EQ(prompts.keyPrompts, 0);
+    EXPECT_EQ(form->accounts().labels,
+              QStringList({"my-github-mirror", "gitlab-main", "gitea-and-github", "bitbucket-to-gitea", "nothing"}));
+    EXPECT_EQ(form->accounts().ids[3], "ws,me@example.org");
+    EXPECT_EQ(form->accounts().pats[0], "ghp_0123");
+    EXPECT_EQ(form->targets().labels, QStringList({"my-github-mirror", "gitea-and-github", "bitbucket-to-gitea"}));
+    EXPECT_EQ(form->targets().urls[2], "https://api.bitbucket.example/2.0/repositories");
+    EXPECT_EQ(form->targets().pats[1], "t");
+
+    auto* accounts = control<QComboBox>(*form, "ComboBox1");
+    auto* targets = control<QComboBox>(*form, "ComboBox2");
+    EXPECT_EQ(items(accounts), form->accounts().labels);
+    EXPECT_EQ(accounts->currentIndex(), 0);
+    EXPECT_EQ(items(targets), form->targets().labels);
+    EXPECT_EQ(targets->currentIndex(), -1);
+    EXPECT_EQ(targets->currentText(), "ComboBox2");
+    EXPECT_EQ(form->currentAccount(), 0);
+    EXPECT_EQ(form->currentKind(), "github");
+    EXPECT_EQ(control<QLineEdit>(*form, "Prefix")->text(), "github");
+
+    const QString memo = control<QPlainTextEdit>(*form, "Memo1")->toPlainText();
+    EXPECT_EQ(memo.split('\n').mid(0, 8),
+              QStringList({"my-github-mirror", "https://api.github.example", "octo", "********", "gitlab-main",
+                           "https://gitlab.example/api/v4", "zz", "*******"}));
+    EXPECT_EQ(memo.split('\n').size(), 20);
+    EXPECT_FALSE(memo.contains("ghp_0123"));
+    EXPECT_EQ(control<QLineEdit>(*form, "pat")->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(StartUp, SelectingAnAccountMovesTheCurrentAccountAndKind)
+{
+    writePlain(recordLines(kLabelCases));
+    auto form = start();
+    auto* selector = control<QComboBox>(*form, "ComboBox1");
+    const char* kinds[] = {"github", "gitlab", "gitea", "bitbucket", "unknown"};
+    for (int i = 0; i < 5; ++i) {
+        selector->setCurrentIndex(i);
+        emit selector->activated(i);
+        EXPECT_EQ(form->currentAccount(), i);
+        EXPECT_EQ(form->currentKind(), kinds[i]) << kLabelCases[i].label.toStdString();
+        EXPECT_EQ(control<QLineEdit>(*form, "Prefix")->text(), kinds[i]);
+    }
+
+    // Typing an account's label selects it; text that names none leaves the selection.
+    selector->lineEdit()->clear();
+    QTest::keyClicks(selector->lineEdit(), "gitlab-main");
+    EXPECT_EQ(form->currentAccount(), 1);
+    EXPECT_EQ(form->currentKind(), "gitlab");
+    QTest::keyClicks(selector->lineEdit(), "-typo");
+    EXPECT_EQ(form->currentAccount(), 1);
+    EXPECT_EQ(control<QLineEdit>(*form, "Prefix")->text(), "gitlab");
+}
+
+TEST_F(StartUp, PlainFileIsPreferredOverTheEncipheredOne)
+{
+    writePlain(recordLines({kLabelCases[1]}));
+    writeEncrypted({kLabelCases[0]}, "key");
+    prompts.key = "key";
+    auto form = start();
+    EXPECT_EQ(prompts.keyPrompts, 0);
+    EXPECT_EQ(form->accounts().labels, QStringList({"gitlab-main"}));
+}
+
+TEST_F(StartUp, EncipheredFileIsReadWithTheTypedKey)
+{
+    writeEncrypted(kLabelCases, "typed key");
+    prompts.key = "typed key";
+    auto form = start();
+    EXPECT_EQ(prompts.keyPrompts, 1);
+    EXPECT_EQ(form->accounts().urls[1], "https://gitlab.example/api/v4");
+    EXPECT_EQ(form->accounts().ids[3], "ws,me@example.org");
+    EXPECT_EQ(form->accounts().pats[0], "ghp_0123");
+    EXPECT_EQ(form->targets().ids, QStringList({"octo", "zuvo", "ws,me@example.org"}));
+    const QString memo = control<QPlainTextEdit>(*form, "Memo1")->toPlainText();
+    EXPECT_TRUE(memo.contains("https://gitea.example/api/v1\nzuvo\n*\n"));
+    EXPECT_FALSE(memo.contains("ghp_0123"));
+}
+
+TEST_F(StartUp, WithoutAFileTheChosenFileIsReadWithTheKey)
+{
+    QTemporaryDir elsewhere;
+    writeEncrypted({kLabelCases[2]}, "k", elsewhere.filePath("mine.txt"));
+    prompts.chosenFile = elsewhere.filePath("mine.txt");
+    prompts.key = "k";
+    auto form = start();
+    EXPECT_EQ(prompts.plain.messages, QStringList({"urls-pats.txt needed"}));
+    EXPECT_EQ(prompts.fileChoices, 1);
+    EXPECT_EQ(prompts.keyPrompts, 1);
+    EXPECT_EQ(form->accounts().urls, QStringList({"https://gitea.example/api/v1"}));
+}
+
+TEST_F(StartUp, CancelledFileChoiceEndsWithoutAskingForTheKey)
+{
+    EXPECT_THROW(start(), common::QuietExit);
+    EXPECT_EQ(prompts.plain.messages, QStringList({"urls-pats.txt needed"}));
+    EXPECT_EQ(prompts.fileChoices, 1);
+    EXPECT_EQ(prompts.keyPrompts, 0);
+}
+
+TEST_F(StartUp, WholeRecordsOnlyAfterCommentsAreRemoved)
+{
+    // 12 lines: two accounts, the last two lines are ignored.
+    QStringList twelve = recordLines({kLabelCases[0], kLabelCases[1]}) << "tail 1" << "tail 2";
+    writePlain(twelve);
+    EXPECT_EQ(start()->accounts().size(), 2);
+
+    // "#x" goes; " #x" stays and shifts the record after it by one line.
+    QStringList lines = recordLines({kLabelCases[0], kLabelCases[1]});
+    lines.insert(5, "#x");
+    writePlain(lines);
+    EXPECT_EQ(start()->accounts().labels, QStringList({"my-github-mirror", "gitlab-main"}));
+    lines[5] = " #x";
+    writePlain(lines);
+    auto shifted = start();
+    ASSERT_EQ(shifted->accounts().size(), 2);
+    EXPECT_EQ(shifted->accounts().labels[1], "free text");
+    EXPECT_EQ(shifted->accounts().ids[1], "https://gitlab.example/api/v4");
+    EXPECT_EQ(shifted->accounts().pats[1], "zz");
+}
+
+// Each failure of the start-up ends the program through the frame: the error box shows
+// a clear message (none for a cancelled file choice) and no window is shown.
+struct FailureCase {
+    const char* name;
+    std::function<void(Desk&)> arrange;
+    QStringList arguments;
+    const char* message;  // expected part of the error box's text; empty: no error box
+};
+
+class Failures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(Failures, EndTheProgramCleanly)
+{
+    Desk setting;
+    GetParam().arrange(setting);
+    bool built = false;
+    const int exitCode = common::runMainWindow(setting.prompts, [&]() -> std::unique_ptr<QWidget> {
+        auto form = setting.start(GetParam().arguments);
+        built = true;
+        // Never reach the message loop, even when the start-up wrongly succeeds.
+        throw std::runtime_error("the window was built");
+    });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(built);
+    if (QString(GetParam().message).isEmpty()) {
+        EXPECT_TRUE(setting.prompts.plain.errors.isEmpty()) << setting.prompts.plain.errors.join("|").toStdString();
+    } else {
+        ASSERT_EQ(setting.prompts.plain.errors.size(), 1);
+        EXPECT_TRUE(setting.prompts.plain.errors[0].contains(GetParam().message))
+            << setting.prompts.plain.errors[0].toStdString();
+    }
+    for (const QString& error : setting.prompts.plain.errors)
+        EXPECT_FALSE(error.contains("ghp_0123"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, Failures,
+    ::testing::Values(
+        FailureCase{"noFileChosen", [](Desk&) {}, {}, ""},
+        FailureCase{"chosenFileVanished",
+                    [](Desk& s) { s.prompts.chosenFile = s.programDir.filePath("gone.txt"); },
+                    {},
+                    "gone.txt"},
+        FailureCase{"plainFileUnreadable", [](Desk& s) { QDir(s.programDir.path()).mkdir("noenc-urls-pats.txt"); },
+                    {}, "noenc-urls-pats.txt"},
+        FailureCase{"noAccount", [](Desk& s) { s.writePlain({"0", "github", "url", "id"}); }, {}, "no account"},
+        FailureCase{"emptyKey",
+                    [](Desk& s) {
+                        s.writeEncrypted(kLabelCases, "key");
+                        s.prompts.key = "";
+                    },
+                    {},
+                    "TSimpleCodec.Begin_DecryptMemory - Wrong mode."},
+        FailureCase{"damagedCipherLine",
+                    [](Desk& s) {
+                        s.writeEncrypted({kLabelCases[0]}, "key");
+                        QStringList lines = credentials::readLines(s.encryptedPath());
+                        lines[4] = "ABCDEFGH";  // six bytes: not a whole cipher block
+                        credentials::writeLinesAtomically(s.encryptedPath(), lines);
+                        s.prompts.key = "key";
+                    },
+                    {},
+                    "Invalid ciphertext"},
+        FailureCase{"argumentWithControlCharacter",
+                    [](Desk& s) { s.writePlain(recordLines({kLabelCases[0]})); },
+                    {"C:\\src\\a\x01" "b\\readme.txt"},
+                    "command-line argument"},
+        FailureCase{"blankArgument", [](Desk& s) { s.writePlain(recordLines({kLabelCases[0]})); }, {"   "},
+                    "command-line argument"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace repodesk

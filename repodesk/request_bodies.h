@@ -1,0 +1,31 @@
+#pragma once
+// The JSON bodies of creation, migration and import, built as exact texts: the
+// services and the tests see the same bytes, with the irregular blanks of the
+// migration and import forms kept. Inserted values are escaped as JSON string content.
+#include <QString>
+
+namespace repodesk {
+
+// github, gitea and gitlab creation: {"private":true,"description":"D","name":"N"}
+QString creationBody(bool isPrivate, const QString& description, const QString& name);
+
+// bitbucket creation; the name travels in the address, not in the body.
+QString bitbucketCreationBody(bool isPrivate, const QString& description);
+
+// The source account's credentials as the target service needs them to clone.
+struct SourceCredentials {
+    QString user;     // the source account's id, whole (bitbucket's too)
+    QString password; // the source account's pat
+};
+
+// gitea's migration request: always private, never a mirror, owned by owner.
+QString giteaMigrationBody(const SourceCredentials& source, const QString& cloneUrl, const QString& name,
+                           const QString& description, const QString& owner);
+
+// github's source import request.
+QString githubImportBody(const SourceCredentials& source, const QString& cloneUrl);
+
+// The password as the log memo shows it: one asterisk per character.
+QString masked(const QString& secret);
+
+} // namespace repodesk
