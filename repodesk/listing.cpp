@@ -4,9 +4,9 @@
 #include "repodesk/kinds.h"
 #include "repodesk/listing_pages.h"
 #include "repodesk/repo_table.h"
+#include "repodesk/request_text.h"
 #include "ui_Unit1.h"
 
-#include <QUrl>
 
 namespace repodesk {
 
@@ -185,7 +185,7 @@ bool TForm1::isBitbucketRepoEmpty(const QString& name)
     idHttp2_.setPassword(accounts_.pats.value(currentAccount_));
     // The name comes from the service's answer: encoded, it stays one path segment.
     const QString address = accounts_.urls.value(currentAccount_) + QStringLiteral("/") + account.workspace +
-                            QStringLiteral("/") + QString::fromLatin1(QUrl::toPercentEncoding(name)) +
+                            QStringLiteral("/") + percentEncodedSegment(name) +
                             QStringLiteral("/commits");
     const HttpResponse answer = idHttp2_.get(address);
     displayBatch_.replaceAll(QString::fromUtf8(answer.body));
