@@ -81,6 +81,8 @@ public slots:
 
 private:
     void startUp(const QStringList& arguments, const QString& programDir);
+    // importToGithub's copy where the service has no import API: git's exit code, or -1.
+    int copyToGithubWithGit(const QString& name, const QString& cloneUrl);
 
     Ui::TForm1* ui;
     Prompts& prompts_;

@@ -1,6 +1,8 @@
 // Migrating the checked repositories to a gitea or github target account.
 #include "common/captions.h"
 #include "repodesk/Unit1.h"
+#include "repodesk/git_copy.h"
+#include "repodesk/kinds.h"
 #include "repodesk/prompts.h"
 #include "repodesk/request_bodies.h"
 #include "repodesk/request_text.h"
@@ -8,6 +10,7 @@
 #include "ui_Unit1.h"
 
 #include <deque>
+#include <nlohmann/json.hpp>
 
 namespace repodesk {
 
@@ -25,6 +28,25 @@ int outcomeOf(const HttpResponse& answer, const QString& text)
     if (text.contains(QLatin1String("message")))
         return 1;
     return 0;
+}
+
+// The new github repository's clone address, from the service; empty when it cannot be read.
+QString githubCloneAddress(HttpClient& http, const QString& repositoryAddress, QPlainTextEdit* log)
+{
+    HttpResponse answer;
+    try {
+        answer = http.get(repositoryAddress);
+    } catch (const HttpTransportError& failure) {
+        log->appendPlainText(transportFailureLine(failure));
+        return {};
+    }
+    const auto repository = nlohmann::json::parse(answer.body.begin(), answer.body.end(), nullptr, false);
+    if (answer.status != 200 || !repository.is_object() || !repository.contains("clone_url") ||
+        !repository["clone_url"].is_string()) {
+        log->appendPlainText(QStringLiteral("git copy: no clone address for ") + repositoryAddress);
+        return {};
+    }
+    return QString::fromStdString(repository["clone_url"].get<std::string>());
 }
 
 const QString kNoTarget = QStringLiteral("no migration target: choose a gitea or github account in the target list");
@@ -149,7 +171,34 @@ int TForm1::importToGithub(const QString& name, const QString& cloneUrl, const Q
     const QString text = QString::fromUtf8(answer.body);
     ui->Memo1->appendPlainText(text);
     http.disconnect();
+    // github retired the import API (404, or 410 while it was being retired): copy with git instead.
+    if (answer.status == 404 || answer.status == 410)
+        return copyToGithubWithGit(name, cloneUrl) == 0 ? 0 : 1;
     return outcomeOf(answer, text);
+}
+
+int TForm1::copyToGithubWithGit(const QString& name, const QString& cloneUrl)
+{
+    const QString repositoryAddress = targets_.urls.at(currentTarget_) + QStringLiteral("/repos/") +
+                                      targets_.ids.at(currentTarget_) + QLatin1Char('/') + percentEncodedSegment(name);
+    const QString targetClone = githubCloneAddress(idHttp1_, repositoryAddress, ui->Memo1);
+    idHttp1_.disconnect();
+    if (targetClone.isEmpty())
+        return -1;
+
+    const QString sourceId = accounts_.ids.value(currentAccount_);
+    const bool bitbucket =
+        kindWord(accounts_.labels.value(currentAccount_), kRequestOrder) == QLatin1String("bitbucket");
+    const GitRemote source{cloneUrl, bitbucket ? splitBitbucketId(sourceId).user : sourceId,
+                           accounts_.pats.value(currentAccount_)};
+    const GitRemote target{targetClone, targets_.ids.at(currentTarget_), targets_.pats.at(currentTarget_)};
+
+    ui->Memo2->appendPlainText(QStringLiteral("git copy started: ") + cloneUrl + QStringLiteral(" to ") + targetClone);
+    const GitCopyResult copy = copyWithGit(source, target);
+    if (!copy.output.isEmpty())
+        ui->Memo1->appendPlainText(copy.output);
+    ui->Memo2->appendPlainText(QStringLiteral("git copy finished with exit code ") + QString::number(copy.exitCode));
+    return copy.exitCode;
 }
 
 } // namespace repodesk

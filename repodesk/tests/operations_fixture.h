@@ -45,6 +45,7 @@ inline const Record kRecords[] = {
     {"bitbucket-to-gitea", Kind::Gitea, "tea", "gitea-tea-token"},
     {"gitea-github-mirror", Kind::Gitea, "tea", "gitea-tea-token"},
     {"nothing", Kind::Gitea, "tea", "gitea-tea-token"},
+    {"gitlab-wrong-token", Kind::Gitlab, "lab", "glpat-wrong-token"},
 };
 
 inline hostsim::SeedRepository repository(const std::string& name, const std::string& description = "")

@@ -424,7 +424,203 @@ TEST_F(MigrationAttempt, TransportFailureIsLoggedAsOutcomeZero)
     EXPECT_EQ(text("Label5"), "0");
 }
 
-// ---------------------------------------------------------------- migration
+// ---------------------------------------------------------------- deletion, the click
+
+TEST_F(Operations, DeletionDoesNothingWithoutTheChord)
+{
+    listAndCheck("gitea-main", {"a", "b"});
+    chordHeld = false;
+    form->DeleteClick();
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(memo("Memo2"), QStringList{"Memo2"});
+    EXPECT_TRUE(exists(Kind::Gitea, "tea", "a"));
+}
+
+struct DeletionCase {
+    const char* title;
+    QString label;
+    Kind kind;
+    std::string owner;
+    QStringList names; // checked, in table order
+    std::vector<std::string> targetSuffixes;
+    std::vector<std::string> pathsGone;
+};
+
+const DeletionCase kDeletionCases[] = {
+    {"gitlab_owner_and_path",
+     "gitlab-main",
+     Kind::Gitlab,
+     "lab",
+     {"a", "b", "c"},
+     {"/projects/lab%2fa", "/projects/lab%2fb", "/projects/lab%2fc"},
+     {"a", "b", "c"}},
+    {"gitlab_path_not_display_name",
+     "gitlab-main",
+     Kind::Gitlab,
+     "lab",
+     {"My Project"},
+     {"/projects/lab%2fmy-project"},
+     {"my-project"}},
+    {"gitea",
+     "gitea-main",
+     Kind::Gitea,
+     "tea",
+     {"a", "b", "c"},
+     {"/repos/tea/a", "/repos/tea/b", "/repos/tea/c"},
+     {"a", "b", "c"}},
+    {"github",
+     "my-github",
+     Kind::Github,
+     "octo",
+     {"a", "b", "c"},
+     {"/repos/octo/a", "/repos/octo/b", "/repos/octo/c"},
+     {"a", "b", "c"}},
+    {"bitbucket_name_as_shown",
+     "bitbucket-team",
+     Kind::Bitbucket,
+     "team",
+     {"a", "MyRepo"},
+     {"/team/a", "/team/MyRepo"},
+     {"a", "myrepo"}},
+};
+
+class DeletionClick : public Operations, public ::testing::WithParamInterface<DeletionCase> {};
+
+TEST_P(DeletionClick, QueuesDeletesEachAndListsAgain)
+{
+    const DeletionCase& c = GetParam();
+    listAndCheck(c.label, c.names);
+    form->DeleteClick();
+
+    QStringList progress{"Memo2"};
+    for (const QString& name : c.names)
+        progress << "path : " + name + "pushed";
+    for (const QString& name : c.names)
+        progress << "delete cycle finished for " + name;
+    EXPECT_EQ(memo("Memo2"), progress);
+
+    const auto deletes = sent("DELETE");
+    ASSERT_EQ(deletes.size(), c.targetSuffixes.size());
+    for (size_t i = 0; i < deletes.size(); ++i)
+        EXPECT_EQ(deletes[i].target, target(c.kind, c.targetSuffixes[i]));
+    for (const std::string& path : c.pathsGone)
+        EXPECT_FALSE(exists(c.kind, c.owner, path)) << path;
+    EXPECT_FALSE(sent("GET").empty()); // listed again
+    for (const QString& name : c.names)
+        EXPECT_FALSE(tableNames().contains(name)) << name.toStdString();
+    EXPECT_FALSE(tableNames().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DeletionClick, ::testing::ValuesIn(kDeletionCases),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(Operations, DeletionLoopGoesOnAfterARefusalAndACutConnection)
+{
+    listAndCheck("gitea-main", {"a", "b", "c"});
+    form->deleteRepository("a"); // the row stays: its deletion is refused in the loop
+    server.clearRequests();
+    server.addFault({hostsim::FaultType::Cut, "/repos/tea/b", 0, 1, 0});
+    form->DeleteClick();
+    EXPECT_EQ(sent("DELETE").size(), 3u);
+    EXPECT_EQ(memo("Memo2").mid(4), (QStringList{"delete cycle finished for a", "delete cycle finished for b",
+                                                 "delete cycle finished for c"}));
+    ASSERT_EQ(prompts.plain.messages.size(), 1);
+    EXPECT_TRUE(prompts.plain.messages[0].startsWith("Http"));
+    EXPECT_FALSE(exists(Kind::Gitea, "tea", "c"));
+}
+
+TEST_F(Operations, DeletionOnAnUnknownKindSendsNothingButStillLogsAndLists)
+{
+    listAndCheck("gitea-main", {"a", "b"});
+    select("nothing");
+    form->DeleteClick();
+    EXPECT_TRUE(sent("DELETE").empty());
+    EXPECT_EQ(text("Label2"), "unknown kind");
+    EXPECT_EQ(memo("Memo2").mid(1), (QStringList{"path : apushed", "path : bpushed", "delete cycle finished for a",
+                                                 "delete cycle finished for b"}));
+}
+
+// ---------------------------------------------------------------- migration, the click
+
+struct RenameCase {
+    const char* title;
+    bool prefix;
+    QString targetLabel;
+    bool legacyImport;
+    QString first;
+    QString second;
+};
+
+class MigrationRename : public Operations, public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(MigrationRename, TakenNameIsRetriedOnceWithTheKindWordInFront)
+{
+    const RenameCase& c = GetParam();
+    server.setGithubImportLegacy(c.legacyImport);
+    listAndCheck("gitlab-main", {"proj"});
+    chooseTarget(c.targetLabel);
+    control<QCheckBox>("cprefix")->setChecked(c.prefix);
+    form->MigrateClick();
+
+    const std::string clone = server.cloneUrl(Kind::Gitlab, "lab", "proj");
+    const bool github = c.targetLabel.contains("github");
+    const Kind targetKind = github ? Kind::Github : Kind::Gitea;
+    const std::string owner = github ? "hub" : "tgt";
+    QStringList attempts;
+    for (const auto& post : sent("POST")) {
+        const auto body = nlohmann::json::parse(post.body);
+        attempts << QString::fromStdString(body.value(github ? "name" : "repo_name", ""));
+    }
+    EXPECT_EQ(attempts, (QStringList{c.first, c.second}));
+    EXPECT_EQ(memo("Memo2"), (QStringList{"Memo2", "path : proj url : " + QString::fromStdString(clone),
+                                          "path is renamed to: " + c.second,
+                                          "migrate cycle finished for " + QString::fromStdString(clone)}));
+    const auto migrated = server.repository(targetKind, owner, c.second.toStdString());
+    ASSERT_TRUE(migrated.has_value());
+    EXPECT_FALSE(migrated->empty);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, MigrationRename,
+    ::testing::Values(RenameCase{"gitea_prefixed", true, "gitea-target", false, "gitlab-proj", "gitlabgitlab-proj"},
+                      RenameCase{"gitea_unprefixed", false, "gitea-target", false, "proj", "gitlabproj"},
+                      RenameCase{"github_prefixed", true, "github-target", true, "gitlab-proj", "gitlabgitlab-proj"},
+                      RenameCase{"github_unprefixed", false, "github-target", true, "proj", "gitlabproj"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(Operations, SuccessfulAnswerMentioningSameIsNotRetried)
+{
+    listAndCheck("gitea-main", {"twin"});
+    chooseTarget("gitea-target");
+    form->MigrateClick();
+    EXPECT_EQ(sent("POST").size(), 1u);
+    EXPECT_TRUE(control<QPlainTextEdit>("Memo1")->toPlainText().contains("the same as its sibling"));
+    EXPECT_EQ(memo("Memo2").size(), 3);
+}
+
+TEST_F(Operations, SameGiteaAccountIsRefusedOncePerRow)
+{
+    listAndCheck("gitea-main", {"a", "b"});
+    chooseTarget("gitea-main");
+    form->MigrateClick();
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(prompts.plain.messages, (QStringList{"Migrating between same gitea server is not allowed",
+                                                   "Migrating between same gitea server is not allowed"}));
+    EXPECT_EQ(memo("Memo2").filter("migrate cycle finished for ").size(), 2);
+}
+
+TEST_F(Operations, MigrationWithoutATargetEntryShowsAMessageAndSendsNothing)
+{
+    listAndCheck("gitlab-main", {"a"});
+    control<QComboBox>("ComboBox2")->setEditText("no such target");
+    EXPECT_EQ(form->currentTarget(), -1);
+    form->MigrateClick();
+    EXPECT_TRUE(server.requests().empty());
+    ASSERT_EQ(prompts.plain.messages.size(), 1);
+    EXPECT_TRUE(prompts.plain.messages[0].contains("target"));
+}
+
+// ---------------------------------------------------------------- migration target
 
 TEST_F(Operations, TargetChoiceSwitchesTheMigrateButton)
 {

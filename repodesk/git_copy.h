@@ -1,0 +1,26 @@
+#pragma once
+// Copies a repository between two services with git itself, for a github target whose
+// source import API is gone: `git clone --mirror` from the source, `git push --mirror` to
+// the target, in a temporary directory removed afterwards whatever happens.
+//
+// Credentials travel only in git's environment (an http.<url>.extraHeader per address,
+// through GIT_CONFIG_COUNT/KEY/VALUE), never on a command line or in an address;
+// GIT_TERMINAL_PROMPT=0 keeps git from asking for a password it was not given.
+#include <QString>
+
+namespace repodesk {
+
+struct GitRemote {
+    QString url; // the clone address, without credentials
+    QString user;
+    QString password;
+};
+
+struct GitCopyResult {
+    int exitCode = -1; // the first failing run's, else 0; -1 when git could not be run
+    QString output;    // both runs' output, every credential replaced by asterisks
+};
+
+GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target);
+
+} // namespace repodesk
