@@ -7,7 +7,6 @@
 #include "repodesk/request_text.h"
 #include "ui_Unit1.h"
 
-
 namespace repodesk {
 
 namespace {
@@ -75,6 +74,7 @@ void TForm1::listRepositories(const QString& label, const QString& url, const QS
         idHttp1_.addCustomHeader(authorisation);
     }
 
+    // The previous answer goes before the pages arrive, so a large one is not held twice.
     listingText_ = JsonText();
 
     // Every page up to the last; the services cut a listing into pages.
