@@ -224,6 +224,9 @@ void Server::start()
     auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         impl_->handle(request, response);
     };
+    // Headers and body go out as separate writes; without this the body waits for
+    // the client's delayed acknowledgement, some 40 ms per answer.
+    impl.http->set_tcp_nodelay(true);
     const char* anything = "[\\s\\S]*";
     impl.http->Get(anything, handler);
     impl.http->Post(anything, handler);
