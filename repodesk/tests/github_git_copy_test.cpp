@@ -2,6 +2,7 @@
 // checked against the simulator's real git repositories.
 #include "repodesk/git_copy.h"
 #include "repodesk/tests/operations_fixture.h"
+#include "repodesk/tests/traffic_capture.h"
 
 #include <QDir>
 #include <QProcess>
@@ -13,6 +14,7 @@ namespace {
 
 using hostsim::Kind;
 using testing::Operations;
+using testing::TrafficCapture;
 
 // git on behalf of the test, with an account's token sent to one address only.
 QString gitAs(const QString& url, const std::string& token, const QStringList& arguments,
@@ -157,26 +159,6 @@ TEST_F(GitCopy, WrongSourceTokenFailsClearlyAndLeavesNothingBehind)
     EXPECT_FALSE(log.contains("glpat-wrong-token"));
     EXPECT_TRUE(leftInTemp().isEmpty());
 }
-
-// Every entry written to the HTTP traffic log while it lives.
-class TrafficCapture {
-public:
-    TrafficCapture() { previous_ = qInstallMessageHandler(&TrafficCapture::handle); }
-    ~TrafficCapture() { qInstallMessageHandler(previous_); }
-    static QStringList& entries()
-    {
-        static QStringList captured;
-        return captured;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (qstrcmp(context.category, "repodesk.http") == 0)
-            entries() << message;
-    }
-    QtMessageHandler previous_;
-};
 
 TEST_F(GitCopy, NoSecretOnAnyGitCommandLineInTheWindowOrInTheTrafficLog)
 {
