@@ -18,15 +18,19 @@ DisplayBatch::Scope::~Scope()
 
 void DisplayBatch::addLine(const QString& line)
 {
-    lines_.append(line);
+    if (hasLines_)
+        text_ += newParagraph_ ? QChar(u'\n') : QChar(QChar::LineSeparator);
+    text_ += line;
+    hasLines_ = true;
+    newParagraph_ = false;
     added_ = true;
 }
 
 void DisplayBatch::replaceAll(const QString& text)
 {
-    lines_.clear();
-    if (!text.isEmpty())
-        lines_.append(text);
+    text_ = text;
+    hasLines_ = !text.isEmpty();
+    newParagraph_ = true;
     replace_ = true;
     added_ = false;
 }
@@ -45,23 +49,24 @@ void DisplayBatch::show(QPlainTextEdit* memo)
 {
     for (const auto& [label, caption] : captions_)
         common::setCaption(label, caption);
-    const QString text = lines_.join(QLatin1Char('\n'));
     if (replace_) {
-        memo->setPlainText(text);
-    } else if (!lines_.isEmpty()) {
+        memo->setPlainText(text_);
+    } else if (hasLines_) {
         QTextCursor end(memo->document());
         end.movePosition(QTextCursor::End);
-        end.insertText(memo->document()->isEmpty() ? text : QLatin1Char('\n') + text);
+        end.insertText(memo->document()->isEmpty() ? text_ : QLatin1Char('\n') + text_);
     }
     // Added lines leave the view at the end of the log, as adding a line to a memo does.
     if (added_) {
         memo->moveCursor(QTextCursor::End);
         memo->ensureCursorVisible();
     }
-    lines_.clear();
+    text_.clear();
     captions_.clear();
     replace_ = false;
     added_ = false;
+    newParagraph_ = true;
+    hasLines_ = false;
 }
 
 }  // namespace repodesk

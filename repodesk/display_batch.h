@@ -4,8 +4,11 @@
 // until the listing ends anyway, so while a Scope is open the lines and captions are
 // gathered and shown in one go when the outermost Scope closes (also when an exception
 // leaves it, so nothing written before a failure is lost).
+//
+// The lines of one paragraph (a repository's details) are joined by line separators
+// into one text block: the text reads the same, line for line, but the memo's document
+// builds a tenth of the blocks, which is most of the cost of showing 10,000 repositories.
 #include <QString>
-#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -28,6 +31,8 @@ public:
         QPlainTextEdit* memo_;
     };
 
+    // Lines added after this start a new paragraph.
+    void startParagraph() { newParagraph_ = true; }
     void addLine(const QString& line);
     // The memo's whole text becomes text (empty text: no lines at all).
     void replaceAll(const QString& text);
@@ -40,7 +45,9 @@ private:
     int depth_ = 0;
     bool replace_ = false;  // the memo's earlier text goes
     bool added_ = false;    // lines were added after any replacement
-    QStringList lines_;
+    bool newParagraph_ = true;
+    bool hasLines_ = false;  // text_ holds at least one line (maybe an empty one)
+    QString text_;
     std::vector<std::pair<QLabel*, QString>> captions_;
 };
 

@@ -4,9 +4,8 @@
 #include "repodesk/kinds.h"
 #include "repodesk/listing_pages.h"
 #include "repodesk/repo_table.h"
+#include "repodesk/request_text.h"
 #include "ui_Unit1.h"
-
-#include <QUrl>
 
 namespace repodesk {
 
@@ -75,6 +74,9 @@ void TForm1::listRepositories(const QString& label, const QString& url, const QS
         idHttp1_.addCustomHeader(authorisation);
     }
 
+    // The previous answer goes before the pages arrive, so a large one is not held twice.
+    listingText_ = JsonText();
+
     // Every page up to the last; the services cut a listing into pages.
     ListingPages pages;
     QString pageAddress = gitea ? giteaPage(url, 1) : address;
@@ -90,7 +92,8 @@ void TForm1::listRepositories(const QString& label, const QString& url, const QS
             next = bitbucket ? pages.bitbucketNext() : nextLink(link, pageAddress);
         pageAddress = !next.isEmpty() && sameOrigin(next, address) ? next : QString();
     }
-    listingText_ = pages.joined().is_discarded() ? JsonText() : JsonText(pages.joined());
+    nlohmann::json joined = pages.take();
+    listingText_ = joined.is_discarded() ? JsonText() : JsonText(std::move(joined));
     responseKind_ = recognizeKind(listingText_);
 
     DisplayBatch::Scope display(displayBatch_, ui->Memo1);
@@ -114,6 +117,7 @@ bool TForm1::readRepository(int i)
     if (!find(Role::name))
         return false;
     const QString name = listingText_.asText();
+    displayBatch_.startParagraph();
     displayBatch_.addLine(QString());
     displayBatch_.addLine(QString::number(i + 1) + QString(40, QLatin1Char('-')));
     displayBatch_.addLine(QStringLiteral("name: ") + name);
@@ -181,7 +185,7 @@ bool TForm1::isBitbucketRepoEmpty(const QString& name)
     idHttp2_.setPassword(accounts_.pats.value(currentAccount_));
     // The name comes from the service's answer: encoded, it stays one path segment.
     const QString address = accounts_.urls.value(currentAccount_) + QStringLiteral("/") + account.workspace +
-                            QStringLiteral("/") + QString::fromLatin1(QUrl::toPercentEncoding(name)) +
+                            QStringLiteral("/") + percentEncodedSegment(name) +
                             QStringLiteral("/commits");
     const HttpResponse answer = idHttp2_.get(address);
     displayBatch_.replaceAll(QString::fromUtf8(answer.body));

@@ -18,6 +18,8 @@ public:
     bool add(const QByteArray& body);
     // The joined pages; a discarded value when the first page did not parse.
     const nlohmann::json& joined() const { return joined_; }
+    // Hands the joined pages over without copying them.
+    nlohmann::json take() { return std::move(joined_); }
     // The next-page address of the last page added as a bitbucket page object; empty if none.
     QString bitbucketNext() const { return bitbucketNext_; }
 

@@ -10,34 +10,46 @@
 #include <QGuiApplication>
 #include <QTreeWidget>
 
+#include <optional>
+
 namespace repodesk {
 
 namespace {
 
 enum Column { captionColumn = 0, nameColumn = 1, cloneUrlColumn = 2, descriptionColumn = 3, columnCount = 4 };
 
-// What a row holds without a column, kept as item data of column 0.
-enum RowData {
-    pathData = Qt::UserRole,
-    idData,
-    emptyData,  // absent while the mark is not set
-    // Set once the row stands at its place by name. Rows are appended unplaced and
-    // placed when a mark is set, so the unplaced rows are always the table's tail.
-    placedData,
-};
-
 const QColor kSilver(192, 192, 192);
 const QColor kWhite(255, 255, 255);
 
-char16_t foldAtoZ(char16_t c)
+// A row holds what has no column as plain members: the order reads names thousands of
+// times during a listing, and item data would copy each one through a QVariant.
+class RepoRow : public QTreeWidgetItem {
+public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+    explicit RepoRow(const QString& rowName) : QTreeWidgetItem(kType), name(rowName) {}
+
+    const QString name;  // also shown in the name column
+    QString path;
+    QString id;
+    std::optional<bool> empty;
+    // Set once the row stands at its place by name. Rows are appended unplaced and
+    // placed when a mark is set, so the unplaced rows are always the table's tail.
+    bool placed = false;
+};
+
+RepoRow* repoRow(QTreeWidgetItem* item)
 {
-    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
+    Q_ASSERT(item->type() == RepoRow::kType);
+    return static_cast<RepoRow*>(item);
 }
 
-bool isPlaced(const QTreeWidgetItem* row)
+const RepoRow* repoRow(const QTreeWidgetItem* item)
 {
-    return row->data(captionColumn, placedData).toBool();
+    Q_ASSERT(item->type() == RepoRow::kType);
+    return static_cast<const RepoRow*>(item);
 }
+
+char16_t foldAtoZ(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c; }
 
 }  // namespace
 
@@ -69,7 +81,7 @@ QTreeWidgetItem* RepoTable::row(int index) const
 
 QTreeWidgetItem* RepoTable::addRow(const QString& caption, const QString& name)
 {
-    auto* row = new QTreeWidgetItem;
+    auto* row = new RepoRow(name);
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
     row->setCheckState(captionColumn, Qt::Unchecked);
     row->setText(captionColumn, caption);
@@ -92,17 +104,17 @@ void RepoTable::setDescription(QTreeWidgetItem* row, const QString& text)
 
 void RepoTable::setPath(QTreeWidgetItem* row, const QString& text)
 {
-    row->setData(captionColumn, pathData, text);
+    repoRow(row)->path = text;
 }
 
 void RepoTable::setId(QTreeWidgetItem* row, const QString& text)
 {
-    row->setData(captionColumn, idData, text);
+    repoRow(row)->id = text;
 }
 
 void RepoTable::setEmptyMark(QTreeWidgetItem* row, bool empty)
 {
-    row->setData(captionColumn, emptyData, empty);
+    repoRow(row)->empty = empty;
     row->setBackground(nameColumn, empty ? kSilver : kWhite);
     placeNewRows();
 }
@@ -112,12 +124,12 @@ void RepoTable::setEmptyMark(QTreeWidgetItem* row, bool empty)
 void RepoTable::placeNewRows()
 {
     int sortedCount = rowCount();
-    while (sortedCount > 0 && !isPlaced(row(sortedCount - 1)))
+    while (sortedCount > 0 && !repoRow(row(sortedCount - 1))->placed)
         --sortedCount;
     while (sortedCount < rowCount()) {
-        QTreeWidgetItem* newRow = row(sortedCount);
-        const int place = sortedPlace(newRow->text(nameColumn), sortedCount);
-        newRow->setData(captionColumn, placedData, true);
+        RepoRow* newRow = repoRow(row(sortedCount));
+        const int place = sortedPlace(newRow->name, sortedCount);
+        newRow->placed = true;
         if (place != sortedCount) {
             view_->takeTopLevelItem(sortedCount);
             view_->insertTopLevelItem(place, newRow);
@@ -133,7 +145,7 @@ int RepoTable::sortedPlace(const QString& name, int sortedCount) const
     int high = sortedCount;
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (ListView1Compare(row(middle)->text(nameColumn), name) <= 0)
+        if (ListView1Compare(repoRow(row(middle))->name, name) <= 0)
             low = middle + 1;
         else
             high = middle;
@@ -147,19 +159,11 @@ void RepoTable::setAllChecked(bool checked)
         row(i)->setCheckState(captionColumn, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-RepoRecord RepoTable::record(const QTreeWidgetItem* row) const
+RepoRecord RepoTable::record(const QTreeWidgetItem* item) const
 {
-    RepoRecord record;
-    record.caption = row->text(captionColumn);
-    record.name = row->text(nameColumn);
-    record.clone_url = row->text(cloneUrlColumn);
-    record.description = row->text(descriptionColumn);
-    record.path = row->data(captionColumn, pathData).toString();
-    record.id = row->data(captionColumn, idData).toString();
-    const QVariant empty = row->data(captionColumn, emptyData);
-    if (empty.isValid())
-        record.empty = empty.toBool();
-    return record;
+    const RepoRow* row = repoRow(item);
+    return {row->text(captionColumn), row->name, row->text(cloneUrlColumn), row->text(descriptionColumn),
+            row->path, row->id, row->empty};
 }
 
 std::vector<RepoRecord> RepoTable::checkedRecords() const

@@ -579,6 +579,16 @@ TEST(HostedListing, ConnectionCutInAnEmptinessCheckKeepsTheRowsAlreadyAdded)
     EXPECT_EQ(hosted.window->column(2)[1], "");
 }
 
+// The name comes from the service's answer; it must stay one segment of the address.
+TEST(HostedListing, BitbucketEmptinessCheckEncodesTheNameAsOneSegment)
+{
+    Hosted hosted({{"bitbucket-main", Kind::Bitbucket, {seedRepository("a b?c", false, "odd name")}}});
+    hosted.list();
+    const std::vector<std::string> targets = hosted.requestTargets();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[1], "/bitbucket/2.0/repositories/team/a%20b%3Fc/commits");
+}
+
 TEST(HostedListing, SelectAllToggleSurvivesAListing)
 {
     Hosted hosted({{"gitea-home", Kind::Gitea, numberedRepositories(3)}});
