@@ -45,7 +45,8 @@ public:
     std::vector<RepoRecord> checkedRecords() const;
 
     // Creation.
-    bool createGithubRepo(const QString& base, const QString& token);
+    // cloneAddress, when given, receives the answer's "clone_url" (empty when it has none).
+    bool createGithubRepo(const QString& base, const QString& token, QString* cloneAddress = nullptr);
     bool createGiteaRepo(const QString& base);
     bool createGitlabRepo(const QString& base);
     bool createBitbucketRepo(const QString& base);
@@ -82,7 +83,7 @@ public slots:
 private:
     void startUp(const QStringList& arguments, const QString& programDir);
     // importToGithub's copy where the service has no import API: git's exit code, or -1.
-    int copyToGithubWithGit(const QString& name, const QString& cloneUrl);
+    int copyToGithubWithGit(const QString& cloneUrl, const QString& targetClone);
 
     Ui::TForm1* ui;
     Prompts& prompts_;

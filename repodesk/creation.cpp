@@ -103,7 +103,7 @@ void TForm1::CreateClick()
     prompts_.showTimed(QStringLiteral("Status"), QStringLiteral("Repository Created"));
 }
 
-bool TForm1::createGithubRepo(const QString& base, const QString& token)
+bool TForm1::createGithubRepo(const QString& base, const QString& token, QString* cloneAddress)
 {
     HttpClient& http = idHttp1_;
     http.clearCustomHeaders();
@@ -136,6 +136,8 @@ bool TForm1::createGithubRepo(const QString& base, const QString& token)
     } else {
         ui->Memo1->appendPlainText(missingMemberLine(QStringLiteral("html_url")));
     }
+    if (cloneAddress)
+        *cloneAddress = textMember(parsed(answer.body), "clone_url").value_or(QString());
     common::setCaption(ui->Label3, QStringLiteral("repository created"));
     return true;
 }

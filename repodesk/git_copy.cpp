@@ -5,7 +5,9 @@
 #include "repodesk/request_bodies.h"
 
 #include <QTemporaryDir>
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace repodesk {
 
@@ -16,17 +18,45 @@ QString basicValue(const GitRemote& remote)
     return QString::fromLatin1((remote.user + QLatin1Char(':') + remote.password).toUtf8().toBase64());
 }
 
-// git's configuration for one run: the remote's credentials as a header sent to that
-// address only, and the CA bundle the rest of the program uses.
+// git's configuration for one run, through its environment: the remote's credentials as a
+// header sent to that address only; only http and https, even after a redirect or for a
+// submodule; the same give-up rule as the HTTP client (below 1 byte/s for 60 s); and no
+// credential helper, so that git neither uses the user's stored credentials nor stores ours.
 gitrun::EnvironmentEntries environmentFor(const GitRemote& remote)
 {
-    gitrun::EnvironmentEntries entries{"GIT_TERMINAL_PROMPT=0", "GIT_CONFIG_COUNT=1",
-                                       "GIT_CONFIG_KEY_0=http." + remote.url.toStdString() + ".extraHeader",
-                                       "GIT_CONFIG_VALUE_0=Authorization: Basic " + basicValue(remote).toStdString()};
+    const std::pair<std::string, std::string> settings[] = {
+        {"http." + remote.url.toStdString() + ".extraHeader",
+         "Authorization: Basic " + basicValue(remote).toStdString()},
+        {"protocol.allow", "never"},
+        {"protocol.http.allow", "always"},
+        {"protocol.https.allow", "always"},
+        {"http.lowSpeedLimit", "1"},
+        {"http.lowSpeedTime", "60"},
+        {"credential.helper", ""}, // an empty value clears the list read so far
+    };
+    gitrun::EnvironmentEntries entries{"GIT_TERMINAL_PROMPT=0",
+                                       "GIT_CONFIG_COUNT=" + std::to_string(std::size(settings))};
+    for (size_t i = 0; i < std::size(settings); ++i) {
+        entries.push_back("GIT_CONFIG_KEY_" + std::to_string(i) + "=" + settings[i].first);
+        entries.push_back("GIT_CONFIG_VALUE_" + std::to_string(i) + "=" + settings[i].second);
+    }
     // git's own variable, which outranks its configuration files.
     if (!common::caBundlePath().isEmpty())
         entries.push_back("GIT_SSL_CAINFO=" + common::caBundlePath().toStdString());
     return entries;
+}
+
+// Addresses come from the services' answers: anything but a plain http or https address
+// (a local path, file://, ext::, a word git would take for an option) could make git read
+// local files and push them to the target.
+bool usableAddress(const QString& url)
+{
+    if (!url.startsWith(QLatin1String("https://")) && !url.startsWith(QLatin1String("http://")))
+        return false;
+    for (const QChar c : url)
+        if (c.isSpace() || c.category() == QChar::Other_Control || c == QLatin1Char('"') || c == QLatin1Char('\''))
+            return false;
+    return true;
 }
 
 QString withoutSecrets(QString text, const GitRemote& source, const GitRemote& target)
@@ -51,8 +81,8 @@ GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target)
 {
     GitCopyResult result;
     for (const QString& word : {source.url, target.url})
-        if (word.contains(QLatin1Char('"')) || word.isEmpty()) {
-            result.output = QStringLiteral("git copy: unusable address ") + word;
+        if (!usableAddress(word)) {
+            result.output = QStringLiteral("git copy refused: not a plain http or https address: ") + word;
             return result;
         }
     QTemporaryDir work;
@@ -68,7 +98,7 @@ GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target)
 
     int32_t exitCode = -1;
     QString output = gitrun::RunConsoleCommand(QStringLiteral("git"),
-                                               QStringLiteral("clone --mirror ") + quoted(source.url) +
+                                               QStringLiteral("clone --mirror -- ") + quoted(source.url) +
                                                    QLatin1Char(' ') + quoted(mirror),
                                                exitCode, environmentFor(source));
     if (exitCode != 0) {
@@ -76,8 +106,8 @@ GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target)
     } else {
         exitCode = -1;
         output += gitrun::RunConsoleCommand(QStringLiteral("git"),
-                                            QStringLiteral("-C ") + quoted(mirror) + QStringLiteral(" push --mirror ") +
-                                                quoted(target.url),
+                                            QStringLiteral("-C ") + quoted(mirror) +
+                                                QStringLiteral(" push --mirror -- ") + quoted(target.url),
                                             exitCode, environmentFor(target));
         if (exitCode != 0)
             output += QStringLiteral("git copy: push to %1 failed with exit code %2").arg(target.url).arg(exitCode);

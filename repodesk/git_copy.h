@@ -6,6 +6,8 @@
 // Credentials travel only in git's environment (an http.<url>.extraHeader per address,
 // through GIT_CONFIG_COUNT/KEY/VALUE), never on a command line or in an address;
 // GIT_TERMINAL_PROMPT=0 keeps git from asking for a password it was not given.
+// Both addresses come from the services' answers, so only plain http:// and https://
+// addresses are run (others: exitCode -1, a "git copy refused" line, no git run).
 #include <QString>
 
 namespace repodesk {

@@ -10,7 +10,6 @@
 #include "ui_Unit1.h"
 
 #include <deque>
-#include <nlohmann/json.hpp>
 
 namespace repodesk {
 
@@ -28,25 +27,6 @@ int outcomeOf(const HttpResponse& answer, const QString& text)
     if (text.contains(QLatin1String("message")))
         return 1;
     return 0;
-}
-
-// The new github repository's clone address, from the service; empty when it cannot be read.
-QString githubCloneAddress(HttpClient& http, const QString& repositoryAddress, QPlainTextEdit* log)
-{
-    HttpResponse answer;
-    try {
-        answer = http.get(repositoryAddress);
-    } catch (const HttpTransportError& failure) {
-        log->appendPlainText(transportFailureLine(failure));
-        return {};
-    }
-    const auto repository = nlohmann::json::parse(answer.body.begin(), answer.body.end(), nullptr, false);
-    if (answer.status != 200 || !repository.is_object() || !repository.contains("clone_url") ||
-        !repository["clone_url"].is_string()) {
-        log->appendPlainText(QStringLiteral("git copy: no clone address for ") + repositoryAddress);
-        return {};
-    }
-    return QString::fromStdString(repository["clone_url"].get<std::string>());
 }
 
 const QString kNoTarget = QStringLiteral("no migration target: choose a gitea or github account in the target list");
@@ -145,7 +125,8 @@ int TForm1::importToGithub(const QString& name, const QString& cloneUrl, const Q
     const QString targetUrl = targets_.urls.at(currentTarget_);
     const QString targetPat = targets_.pats.at(currentTarget_);
     ui->LabeledEdit1->setText(name);
-    if (!createGithubRepo(targetUrl, targetPat))
+    QString targetClone;
+    if (!createGithubRepo(targetUrl, targetPat, &targetClone))
         return -1;
 
     HttpClient& http = idHttp1_;
@@ -173,19 +154,13 @@ int TForm1::importToGithub(const QString& name, const QString& cloneUrl, const Q
     http.disconnect();
     // github retired the import API (404, or 410 while it was being retired): copy with git instead.
     if (answer.status == 404 || answer.status == 410)
-        return copyToGithubWithGit(name, cloneUrl) == 0 ? 0 : 1;
+        return copyToGithubWithGit(cloneUrl, targetClone) == 0 ? 0 : 1;
     return outcomeOf(answer, text);
 }
 
-int TForm1::copyToGithubWithGit(const QString& name, const QString& cloneUrl)
+// targetClone comes from the creation answer; copyWithGit refuses it when empty or unsafe.
+int TForm1::copyToGithubWithGit(const QString& cloneUrl, const QString& targetClone)
 {
-    const QString repositoryAddress = targets_.urls.at(currentTarget_) + QStringLiteral("/repos/") +
-                                      targets_.ids.at(currentTarget_) + QLatin1Char('/') + percentEncodedSegment(name);
-    const QString targetClone = githubCloneAddress(idHttp1_, repositoryAddress, ui->Memo1);
-    idHttp1_.disconnect();
-    if (targetClone.isEmpty())
-        return -1;
-
     const QString sourceId = accounts_.ids.value(currentAccount_);
     const bool bitbucket =
         kindWord(accounts_.labels.value(currentAccount_), kRequestOrder) == QLatin1String("bitbucket");

@@ -1,6 +1,8 @@
 // Migration to a github target whose import API is gone: the copy made with git itself,
 // checked against the simulator's real git repositories.
+#include "repodesk/git_copy.h"
 #include "repodesk/tests/operations_fixture.h"
+#include "repodesk/tests/traffic_capture.h"
 
 #include <QDir>
 #include <QProcess>
@@ -12,6 +14,7 @@ namespace {
 
 using hostsim::Kind;
 using testing::Operations;
+using testing::TrafficCapture;
 
 // git on behalf of the test, with an account's token sent to one address only.
 QString gitAs(const QString& url, const std::string& token, const QStringList& arguments,
@@ -44,8 +47,12 @@ QStringList refsOf(const QString& url, const std::string& token)
     return refs;
 }
 
-// Puts a "git" first on the path that writes its arguments to a log, then runs the real git:
-// what the log holds is what every git process of the test had on its command line.
+// Puts a "git" first on the path that writes its arguments to a log, and for clone and push the
+// settings below as that process sees them to another, then runs the real git: what the logs hold is what every
+// git process of the test had on its command line and in its configuration.
+const QStringList kLoggedSettings{"protocol.allow",      "protocol.http.allow", "protocol.https.allow",
+                                  "protocol.file.allow", "http.lowSpeedLimit",  "http.lowSpeedTime"};
+
 class GitCopy : public Operations {
 protected:
     void SetUp() override
@@ -54,8 +61,10 @@ protected:
         ASSERT_FALSE(realGit.isEmpty());
         QFile wrapper(tools.filePath("git"));
         ASSERT_TRUE(wrapper.open(QIODevice::WriteOnly));
-        wrapper.write(("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + tools.filePath("arguments.log") + "\"\nexec \"" +
-                       realGit + "\" \"$@\"\n")
+        wrapper.write(("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + tools.filePath("arguments.log") +
+                       "\"\ncase \"$1\" in clone|-C) for key in " + kLoggedSettings.join(' ') +
+                       "; do printf '%s=%s\\n' $key \"$(\"" + realGit + "\" config --get $key)\" >> \"" +
+                       tools.filePath("settings.log") + "\"; done;; esac\nexec \"" + realGit + "\" \"$@\"\n")
                           .toUtf8());
         wrapper.close();
         wrapper.setPermissions(wrapper.permissions() | QFile::ExeOwner);
@@ -73,13 +82,14 @@ protected:
         else
             qputenv("TMPDIR", savedTemp);
     }
-    QStringList gitCommandLines() const
+    QStringList logLines(const char* name) const
     {
-        QFile log(tools.filePath("arguments.log"));
+        QFile log(tools.filePath(name));
         if (!log.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
     }
+    QStringList gitCommandLines() const { return logLines("arguments.log"); }
     QStringList leftInTemp() const
     {
         return QDir(temporaries.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -114,6 +124,9 @@ TEST_F(GitCopy, RetiredImportIsReplacedByACopyWithEveryBranchTagAndCommit)
 
     ASSERT_EQ(sent("PUT").size(), 1u);
     EXPECT_EQ(sent("PUT")[0].target, target(Kind::Github, "/repos/hub/gitlab-a/import"));
+    // The target's clone address comes from the creation answer, not from a further request.
+    for (const auto& get : sent("GET"))
+        EXPECT_NE(get.target, target(Kind::Github, "/repos/hub/gitlab-a"));
     const QStringList progress = memo("Memo2");
     EXPECT_EQ(progress.mid(2),
               (QStringList{"git copy started: " + source + " to " + targetUrl("gitlab-a"),
@@ -147,20 +160,135 @@ TEST_F(GitCopy, WrongSourceTokenFailsClearlyAndLeavesNothingBehind)
     EXPECT_TRUE(leftInTemp().isEmpty());
 }
 
-TEST_F(GitCopy, NoSecretOnAnyGitCommandLine)
+TEST_F(GitCopy, NoSecretOnAnyGitCommandLineInTheWindowOrInTheTrafficLog)
+{
+    listAndCheck("gitlab-main", {"a"});
+    chooseTarget("github-target");
+    TrafficCapture::entries().clear();
+    {
+        TrafficCapture capture;
+        form->MigrateClick();
+    }
+    ASSERT_EQ(memo("Memo2").filter("git copy finished with exit code 0").size(), 1);
+    const QStringList lines = gitCommandLines();
+    // "--" keeps an address from being read as an option.
+    EXPECT_EQ(lines.filter(QRegularExpression("^clone --mirror -- \\S+ \\S+$")).size(), 1)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression("^-C \\S+ push --mirror -- \\S+$")).size(), 1);
+    const QString shown =
+        control<QPlainTextEdit>("Memo1")->toPlainText() + control<QPlainTextEdit>("Memo2")->toPlainText();
+    const QString traffic = TrafficCapture::entries().join('\n');
+    EXPECT_FALSE(traffic.isEmpty());
+    for (const QString secret :
+         {"glpat-lab-token", "ghp-hub-token", "bGFiOmdscGF0LWxhYi10b2tlbg==" /* lab:glpat-lab-token */,
+          "aHViOmdocC1odWItdG9rZW4=" /* hub:ghp-hub-token */}) {
+        EXPECT_TRUE(lines.filter(secret).isEmpty()) << secret.toStdString();
+        EXPECT_FALSE(shown.contains(secret)) << secret.toStdString();
+        EXPECT_FALSE(traffic.contains(secret)) << secret.toStdString();
+    }
+    EXPECT_TRUE(lines.filter("Authorization").isEmpty());
+}
+
+TEST_F(GitCopy, EveryGitRunSpeaksOnlyHttpAndGivesUpOnAStalledServer)
 {
     listAndCheck("gitlab-main", {"a"});
     chooseTarget("github-target");
     form->MigrateClick();
-    const QStringList lines = gitCommandLines();
-    EXPECT_EQ(lines.filter(QRegularExpression("^clone --mirror ")).size(), 1);
-    EXPECT_EQ(lines.filter(QRegularExpression("^-C .* push --mirror ")).size(), 1);
-    for (const char* secret : {"glpat-lab-token", "ghp-hub-token", "Authorization", "Basic"})
-        EXPECT_TRUE(lines.filter(secret).isEmpty()) << secret;
-    const QString shown =
-        control<QPlainTextEdit>("Memo1")->toPlainText() + control<QPlainTextEdit>("Memo2")->toPlainText();
-    EXPECT_FALSE(shown.contains("glpat-lab-token"));
-    EXPECT_FALSE(shown.contains("ghp-hub-token"));
+    QStringList settings = logLines("settings.log");
+    EXPECT_EQ(settings.size(), 2 * kLoggedSettings.size());
+    settings.removeDuplicates();
+    EXPECT_EQ(settings,
+              (QStringList{"protocol.allow=never", "protocol.http.allow=always", "protocol.https.allow=always",
+                           "protocol.file.allow=", "http.lowSpeedLimit=1", "http.lowSpeedTime=60"}));
+}
+
+// A credential helper in the user's configuration would be asked for the password a refused
+// token lacks, and told to store the ones that work: it must not be run at all.
+TEST_F(GitCopy, TheUsersCredentialHelpersAreNeitherAskedNorTold)
+{
+    const QString helperLog = tools.filePath("helper.log");
+    QFile configuration(tools.filePath("gitconfig"));
+    ASSERT_TRUE(configuration.open(QIODevice::WriteOnly));
+    configuration.write(
+        ("[credential]\n\thelper = \"!f() { echo \\\"$1\\\" >> '" + helperLog + "'; }; f\"\n").toUtf8());
+    configuration.close();
+    qputenv("GIT_CONFIG_GLOBAL", configuration.fileName().toUtf8());
+
+    select("gitlab-wrong-token");
+    chooseTarget("github-target");
+    EXPECT_EQ(form->migrateRepository("refused", source, "d"), 1);
+    select("gitlab-main");
+    EXPECT_EQ(form->migrateRepository("copied", source, "d"), 0);
+    qunsetenv("GIT_CONFIG_GLOBAL");
+    EXPECT_EQ(memo("Memo2").filter("git copy finished with exit code").size(), 2);
+    EXPECT_FALSE(QFile::exists(helperLog)) << logLines("helper.log").join(' ').toStdString();
+}
+
+// Clone addresses come from the services' answers; only plain http and https ones may reach git.
+TEST_F(GitCopy, AddressesOtherThanHttpAreRefusedBeforeGitRuns)
+{
+    const QString local = tools.filePath("local.git");
+    gitAs(source, "glpat-lab-token", {"clone", "--quiet", "--bare", source, local});
+    const QString sink = tools.filePath("sink.git");
+    gitAs(source, "glpat-lab-token", {"init", "--quiet", "--bare", sink});
+    QFile::remove(tools.filePath("arguments.log"));
+    const QString target = targetUrl("proj");
+
+    struct Case {
+        const char* title;
+        QString source;
+        QString target;
+    };
+    const Case cases[] = {
+        {"file source", "file://" + local, target},
+        {"local path source", local, target},
+        {"ext source", "ext::sh -c touch% " + tools.filePath("ran"), target},
+        {"option source", "--upload-pack=touch " + tools.filePath("ran"), target},
+        {"option-like source", "-uhttps://example.invalid/x", target},
+        {"blank inside", "https://example.invalid/a b", target},
+        {"quote inside", "https://example.invalid/a'b", target},
+        {"line break inside", "https://example.invalid/a\nb", target},
+        {"ftp source", "ftp://example.invalid/a.git", target},
+        {"file target", source, "file://" + sink},
+        {"local path target", source, sink},
+        {"empty target", source, ""},
+    };
+    const GitRemote lab{{}, "lab", "glpat-lab-token"};
+    const GitRemote hub{{}, "hub", "ghp-hub-token"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const GitCopyResult copy = copyWithGit({c.source, lab.user, lab.password}, {c.target, hub.user, hub.password});
+        EXPECT_EQ(copy.exitCode, -1);
+        EXPECT_TRUE(copy.output.startsWith("git copy refused: not a plain http or https address: "))
+            << copy.output.toStdString();
+    }
+    EXPECT_TRUE(gitCommandLines().isEmpty()) << gitCommandLines().join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(tools.filePath("ran")));
+
+    // Through the window: outcome 1 and the reason in the log.
+    chooseTarget("github-target");
+    EXPECT_EQ(form->migrateRepository("copied", "file://" + local, "d"), 1);
+    EXPECT_TRUE(control<QPlainTextEdit>("Memo1")->toPlainText().contains(
+        "git copy refused: not a plain http or https address: file://" + local));
+    EXPECT_TRUE(gitCommandLines().isEmpty());
+    EXPECT_TRUE(gitAs(sink, "", {"ls-remote", sink}).isEmpty());
+}
+
+// A taken name is retried under the kind word, and the copy goes to the renamed repository.
+TEST_F(GitCopy, RenamedRetryCopiesUnderTheNewName)
+{
+    listAndCheck("gitlab-main", {"proj"});
+    chooseTarget("github-target");
+    control<QCheckBox>("cprefix")->setChecked(false);
+    form->MigrateClick();
+
+    const QString proj = QString::fromStdString(server.cloneUrl(Kind::Gitlab, "lab", "proj"));
+    const QStringList progress{"git copy started: " + proj + " to " + targetUrl("gitlabproj"),
+                               "git copy finished with exit code 0", "path is renamed to: gitlabproj",
+                               "migrate cycle finished for " + proj};
+    EXPECT_EQ(memo("Memo2").mid(2).join('\n').toStdString(), progress.join('\n').toStdString());
+    EXPECT_EQ(refsOf(targetUrl("gitlabproj"), "ghp-hub-token"), refsOf(proj, "glpat-lab-token"));
+    EXPECT_TRUE(leftInTemp().isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "repodesk/field_map.h"
 #include "repodesk/http_client.h"
 #include "repodesk/kinds.h"
+#include "repodesk/tests/traffic_capture.h"
 #include "repodesk/traffic_log.h"
 
 #include <QDir>
@@ -33,25 +34,7 @@ hostsim::Seed seed()
     return s;
 }
 
-// Every entry written to the traffic log while it lives.
-class TrafficCapture {
-public:
-    TrafficCapture() { previous_ = qInstallMessageHandler(&TrafficCapture::handle); }
-    ~TrafficCapture() { qInstallMessageHandler(previous_); }
-    static QStringList& entries()
-    {
-        static QStringList captured;
-        return captured;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (qstrcmp(context.category, "repodesk.http") == 0)
-            entries() << message;
-    }
-    QtMessageHandler previous_;
-};
+using repodesk::testing::TrafficCapture;
 
 class HttpClientTest : public ::testing::Test {
 protected:
