@@ -54,6 +54,40 @@ int pageParameter(const httplib::Request& request, const char* name, int fallbac
 // The request's own address with "page" (or `pageName`) replaced, for paging links.
 std::string pageLink(const ApiContext& context, const ApiRequest& request, const char* pageName, int page);
 
+// Number of pages of `size` items that hold `total` items; at least 1.
+int pageCount(size_t total, int size);
+
+// Page `page` (from 1) of `items`, each element turned into JSON by `toJson`.
+template <typename Items, typename ToJson>
+Json pageOf(const Items& items, int page, int size, ToJson toJson)
+{
+    Json list = Json::array();
+    for (size_t i = static_cast<size_t>(page - 1) * size; i < items.size() && list.size() < size_t(size); ++i)
+        list.push_back(toJson(items[i]));
+    return list;
+}
+
+// A Link header value: "<address>; rel=\"name\"" entries joined by the service's separator.
+class LinkHeader {
+public:
+    LinkHeader(const ApiContext& context, const ApiRequest& request, const char* separator)
+        : context_(context), request_(request), separator_(separator)
+    {
+    }
+    void add(int page, const char* rel)
+    {
+        text_ += (text_.empty() ? "" : separator_) + std::string("<") + pageLink(context_, request_, "page", page) +
+                 ">; rel=\"" + rel + "\"";
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    const ApiContext& context_;
+    const ApiRequest& request_;
+    const char* separator_;
+    std::string text_;
+};
+
 void answerJson(httplib::Response& response, int status, const Json& body);
 // The request body as a JSON object; nullopt when it is not one.
 std::optional<Json> bodyObject(const httplib::Request& request);

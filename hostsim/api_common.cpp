@@ -2,6 +2,7 @@
 
 #include "hostsim/git_store.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -154,6 +155,11 @@ int pageParameter(const httplib::Request& request, const char* name, int fallbac
     if (value < 1)
         return fallback;
     return value > cap ? cap : value;
+}
+
+int pageCount(size_t total, int size)
+{
+    return std::max(1, static_cast<int>((total + size - 1) / size));
 }
 
 std::string pageLink(const ApiContext& context, const ApiRequest& request, const char* pageName, int page)

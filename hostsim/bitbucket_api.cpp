@@ -115,9 +115,8 @@ void listRepositories(ApiContext& context, const ApiRequest& request, httplib::R
             visible.push_back(&repo);
     const size_t total = visible.size();
 
-    Json values = Json::array();
-    for (size_t i = static_cast<size_t>(page - 1) * pagelen; i < total && values.size() < size_t(pagelen); ++i)
-        values.push_back(repoObject(context, workspace, *visible[i]));
+    const Json values =
+        pageOf(visible, page, pagelen, [&](const Repository* repo) { return repoObject(context, workspace, *repo); });
     Json answer{{"pagelen", pagelen}, {"size", total}, {"values", values}, {"page", page}};
     if (static_cast<size_t>(page) * pagelen < total)
         answer["next"] = pageLink(context, request, "page", page + 1);

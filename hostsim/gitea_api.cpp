@@ -82,29 +82,22 @@ void listRepositories(ApiContext& context, const ApiRequest& request, httplib::R
 {
     const int limit = pageParameter(request.http, "limit", 30, 50);
     const int page = pageParameter(request.http, "page", 1, 1 << 30);
-    const auto& repos = account.repositories;
-    const size_t total = repos.size();
-    const int lastPage = total == 0 ? 1 : static_cast<int>((total + limit - 1) / limit);
+    const size_t total = account.repositories.size();
+    const int lastPage = pageCount(total, limit);
+    const Json list = pageOf(account.repositories, page, limit,
+                             [&](const Repository& repo) { return repoObject(context, account, repo); });
 
-    Json list = Json::array();
-    for (size_t i = static_cast<size_t>(page - 1) * limit; i < total && list.size() < size_t(limit); ++i)
-        list.push_back(repoObject(context, account, repos[i]));
-
-    std::string link;
-    auto addLink = [&](int number, const char* rel) {
-        link += (link.empty() ? "" : ",") + std::string("<") + pageLink(context, request, "page", number) +
-                ">; rel=\"" + rel + "\"";
-    };
+    LinkHeader link(context, request, ",");
     if (page < lastPage) {
-        addLink(page + 1, "next");
-        addLink(lastPage, "last");
+        link.add(page + 1, "next");
+        link.add(lastPage, "last");
     }
     if (page > 1) {
-        addLink(1, "first");
-        addLink(page - 1, "prev");
+        link.add(1, "first");
+        link.add(page - 1, "prev");
     }
-    if (!link.empty())
-        response.set_header("Link", link);
+    if (!link.text().empty())
+        response.set_header("Link", link.text());
     response.set_header("X-Total-Count", std::to_string(total));
     response.set_header("Access-Control-Expose-Headers", "X-Total-Count, Link");
     answerJson(response, 200, list);

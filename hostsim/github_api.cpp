@@ -56,30 +56,23 @@ void listRepositories(ApiContext& context, const ApiRequest& request, httplib::R
 {
     const int perPage = pageParameter(request.http, "per_page", 30, 100);
     const int page = pageParameter(request.http, "page", 1, 1 << 30);
-    const auto& repos = account.repositories;
-    const size_t total = repos.size();
-    const int lastPage = total == 0 ? 1 : static_cast<int>((total + perPage - 1) / perPage);
-
-    Json list = Json::array();
-    for (size_t i = static_cast<size_t>(page - 1) * perPage; i < total && list.size() < size_t(perPage); ++i)
-        list.push_back(repoObject(context, account, repos[i]));
+    const size_t total = account.repositories.size();
+    const int lastPage = pageCount(total, perPage);
+    const Json list = pageOf(account.repositories, page, perPage,
+                             [&](const Repository& repo) { return repoObject(context, account, repo); });
 
     // github sends a Link header only when there is more than one page.
-    std::string link;
-    auto addLink = [&](int number, const char* rel) {
-        link += (link.empty() ? "" : ", ") + std::string("<") + pageLink(context, request, "page", number) +
-                ">; rel=\"" + rel + "\"";
-    };
+    LinkHeader link(context, request, ", ");
     if (page > 1) {
-        addLink(page - 1, "prev");
-        addLink(1, "first");
+        link.add(page - 1, "prev");
+        link.add(1, "first");
     }
     if (page < lastPage) {
-        addLink(page + 1, "next");
-        addLink(lastPage, "last");
+        link.add(page + 1, "next");
+        link.add(lastPage, "last");
     }
-    if (!link.empty())
-        response.set_header("Link", link);
+    if (!link.text().empty())
+        response.set_header("Link", link.text());
     answerJson(response, 200, list);
 }
 

@@ -70,24 +70,18 @@ void listProjects(ApiContext& context, const ApiRequest& request, httplib::Respo
         if (viewer == &user || !repo.isPrivate)
             visible.push_back(&repo);
     const size_t total = visible.size();
-    const int totalPages = std::max(1, static_cast<int>((total + perPage - 1) / perPage));
+    const int totalPages = pageCount(total, perPage);
+    const Json list =
+        pageOf(visible, page, perPage, [&](const Repository* repo) { return projectObject(context, user, *repo); });
 
-    Json list = Json::array();
-    for (size_t i = static_cast<size_t>(page - 1) * perPage; i < total && list.size() < size_t(perPage); ++i)
-        list.push_back(projectObject(context, user, *visible[i]));
-
-    std::string link;
-    auto addLink = [&](int number, const char* rel) {
-        link += (link.empty() ? "" : ", ") + std::string("<") + pageLink(context, request, "page", number) +
-                ">; rel=\"" + rel + "\"";
-    };
+    LinkHeader link(context, request, ", ");
     if (page > 1)
-        addLink(page - 1, "prev");
+        link.add(page - 1, "prev");
     if (page < totalPages)
-        addLink(page + 1, "next");
-    addLink(1, "first");
-    addLink(totalPages, "last");
-    response.set_header("Link", link);
+        link.add(page + 1, "next");
+    link.add(1, "first");
+    link.add(totalPages, "last");
+    response.set_header("Link", link.text());
     response.set_header("X-Page", std::to_string(page));
     response.set_header("X-Per-Page", std::to_string(perPage));
     response.set_header("X-Prev-Page", page > 1 ? std::to_string(page - 1) : "");
