@@ -1,6 +1,7 @@
 // Creating a repository on the current account.
 #include "common/captions.h"
 #include "repodesk/Unit1.h"
+#include "repodesk/json_bounds.h"
 #include "repodesk/kinds.h"
 #include "repodesk/prompts.h"
 #include "repodesk/request_bodies.h"
@@ -21,7 +22,7 @@ const QString kJson = QStringLiteral("application/json");
 
 nlohmann::json parsed(const QByteArray& body)
 {
-    return nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    return parseAnswer(std::string_view(body.constData(), body.size()));
 }
 
 std::optional<QString> textMember(const nlohmann::json& object, const char* name)

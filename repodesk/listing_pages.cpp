@@ -1,6 +1,7 @@
 #include "repodesk/listing_pages.h"
 
 #include "repodesk/field_map.h"
+#include "repodesk/json_bounds.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -52,7 +53,7 @@ json parsePage(const QByteArray& body)
         const bool repositoryMember = topIsArray ? depth == 2 : depth == 3 && topKey == "values";
         return !repositoryMember || membersRead().count(key) > 0;
     };
-    return json::parse(body.begin(), body.end(), keep, false);
+    return parseAnswer(std::string_view(body.constData(), body.size()), keep);
 }
 
 // The repositories of a page: the array itself, or bitbucket's "values" member.
