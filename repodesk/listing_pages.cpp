@@ -123,13 +123,4 @@ QString nextLink(const QByteArray& linkHeader, const QString& requestAddress)
     return {};
 }
 
-bool sameOrigin(const QString& address1, const QString& address2)
-{
-    const QUrl url1(address1);
-    const QUrl url2(address2);
-    const int defaultPort = url1.scheme() == QLatin1String("https") ? 443 : 80;
-    return url1.scheme() == url2.scheme() && url1.host().compare(url2.host(), Qt::CaseInsensitive) == 0 &&
-           url1.port(defaultPort) == url2.port(defaultPort);
-}
-
 }  // namespace repodesk

@@ -33,8 +33,4 @@ private:
 // address of the request that got it; empty when there is none.
 QString nextLink(const QByteArray& linkHeader, const QString& requestAddress);
 
-// True when the two addresses have the same scheme, host and port: a next-page link
-// is followed only there, since each request carries the account's token.
-bool sameOrigin(const QString& address1, const QString& address2);
-
 }  // namespace repodesk

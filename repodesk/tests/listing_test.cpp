@@ -230,14 +230,6 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"NextPageIsNotNext", R"(<https://h:8443/a?page=1>; rel="nextpage")", ""}, LinkCase{"Absent", "", ""}),
     [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.test); });
 
-TEST(SameOrigin, NeedsSchemeHostAndPort)
-{
-    EXPECT_TRUE(sameOrigin("https://h/a?page=2", "https://H:443/b"));
-    EXPECT_FALSE(sameOrigin("https://other/a", "https://h/a"));
-    EXPECT_FALSE(sameOrigin("http://h/a", "https://h/a"));
-    EXPECT_FALSE(sameOrigin("https://h:8443/a", "https://h/a"));
-}
-
 TEST(ListingPages, ArraysJoinIntoOneArray)
 {
     ListingPages pages;
