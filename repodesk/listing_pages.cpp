@@ -85,16 +85,29 @@ bool ListingPages::add(const QByteArray& body)
 {
     json page = parsePage(body);
     bitbucketNext_ = nextMember(page);
+    onlyRepeats_ = false;
     if (first_) {
         first_ = false;
         joined_ = std::move(page);
         const json* repositories = repositoriesOf(joined_);
-        return repositories && !repositories->empty();
+        if (!repositories)
+            return false;
+        for (const json& repository : *repositories)
+            listed_.insert(std::hash<json>{}(repository));
+        return !repositories->empty();
     }
     json* pageRepositories = repositoriesOf(page);
     json* joinedRepositories = repositoriesOf(joined_);
     if (!pageRepositories || !joinedRepositories || pageRepositories->empty() || joined_.is_array() != page.is_array())
         return false;
+    // Only what was kept of each repository is compared: the members the listing reads.
+    bool anyNew = false;
+    for (const json& repository : *pageRepositories)
+        anyNew = listed_.insert(std::hash<json>{}(repository)).second || anyNew;
+    if (!anyNew) {
+        onlyRepeats_ = true;
+        return false;
+    }
     auto& target = joinedRepositories->get_ref<json::array_t&>();
     auto& source = pageRepositories->get_ref<json::array_t&>();
     target.insert(target.end(), std::make_move_iterator(source.begin()), std::make_move_iterator(source.end()));

@@ -250,6 +250,20 @@ TEST(ListingPages, BitbucketValuesJoinIntoTheFirstPageObject)
     EXPECT_EQ(pages.joined()["values"][1]["scm"], "hg");
 }
 
+// A server announcing the same page again would otherwise be fetched for ever.
+TEST(ListingPages, APageOfRepositoriesAlreadyListedAddsNothing)
+{
+    ListingPages pages;
+    EXPECT_TRUE(pages.add(R"([{"name":"a"},{"name":"b"}])"));
+    EXPECT_FALSE(pages.add(R"([{"name":"b"},{"name":"a"}])"));
+    EXPECT_TRUE(pages.onlyRepeats());
+    EXPECT_TRUE(pages.add(R"([{"name":"b"},{"name":"c"}])"));
+    EXPECT_FALSE(pages.onlyRepeats());
+    EXPECT_FALSE(pages.add("[]"));
+    EXPECT_FALSE(pages.onlyRepeats());
+    EXPECT_EQ(pages.joined().size(), 4u);
+}
+
 TEST(ListingPages, AnErrorPageEndsThePagingAndAFirstErrorPageIsKept)
 {
     ListingPages first;
