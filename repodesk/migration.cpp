@@ -1,6 +1,7 @@
 // Migrating the checked repositories to a gitea or github target account.
 #include "common/captions.h"
 #include "repodesk/Unit1.h"
+#include "repodesk/clone_address.h"
 #include "repodesk/git_copy.h"
 #include "repodesk/kinds.h"
 #include "repodesk/prompts.h"
@@ -81,12 +82,19 @@ int TForm1::migrateRepository(const QString& name, const QString& cloneUrl, cons
         return 1;
     }
     const QString targetLabel = targets_.labels.at(currentTarget_);
-    if (targetLabel.contains(QLatin1String("github")))
-        return importToGithub(name, cloneUrl, description);
-    if (accounts_.labels.value(currentAccount_) == targetLabel) {
+    const bool github = targetLabel.contains(QLatin1String("github"));
+    if (!github && accounts_.labels.value(currentAccount_) == targetLabel) {
         prompts_.message(this, QStringLiteral("Migrating between same gitea server is not allowed"));
         return 1;
     }
+    // The target service fetches from the address with the source token: refused ones go nowhere.
+    const QString refusal = cloneAddressRefusal(cloneUrl, accounts_.urls.value(currentAccount_));
+    if (!refusal.isEmpty()) {
+        ui->Memo2->appendPlainText(QStringLiteral("migrate failed for ") + cloneUrl + QStringLiteral(": ") + refusal);
+        return 1;
+    }
+    if (github)
+        return importToGithub(name, cloneUrl, description);
 
     const QString targetPat = targets_.pats.at(currentTarget_);
     HttpClient& http = idHttp1_;
@@ -108,7 +116,8 @@ int TForm1::migrateRepository(const QString& name, const QString& cloneUrl, cons
     // After a transport failure there is no answer: empty text, status 0.
     HttpResponse answer;
     try {
-        answer = http.post(address, body.toUtf8());
+        // gitea answers only once its clone is done: no stall rule, a long overall limit.
+        answer = http.post(address, body.toUtf8(), migrationLimits_);
     } catch (const HttpTransportError& failure) {
         ui->Memo1->appendPlainText(transportFailureLine(failure));
     }
@@ -165,8 +174,9 @@ int TForm1::copyToGithubWithGit(const QString& cloneUrl, const QString& targetCl
     const bool bitbucket =
         kindWord(accounts_.labels.value(currentAccount_), kRequestOrder) == QLatin1String("bitbucket");
     const GitRemote source{cloneUrl, bitbucket ? splitBitbucketId(sourceId).user : sourceId,
-                           accounts_.pats.value(currentAccount_)};
-    const GitRemote target{targetClone, targets_.ids.at(currentTarget_), targets_.pats.at(currentTarget_)};
+                           accounts_.pats.value(currentAccount_), accounts_.urls.value(currentAccount_)};
+    const GitRemote target{targetClone, targets_.ids.at(currentTarget_), targets_.pats.at(currentTarget_),
+                           targets_.urls.at(currentTarget_)};
 
     ui->Memo2->appendPlainText(QStringLiteral("git copy started: ") + cloneUrl + QStringLiteral(" to ") + targetClone);
     const GitCopyResult copy = copyWithGit(source, target);
