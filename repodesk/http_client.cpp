@@ -65,6 +65,15 @@ QString headerName(const QString& line) { return line.section(QLatin1Char(':'), 
     }
 }
 
+// "64 MiB" for whole mebibytes, else the bytes.
+std::string sizeText(qint64 bytes)
+{
+    constexpr qint64 mebibyte = qint64(1) << 20;
+    if (bytes >= mebibyte && bytes % mebibyte == 0)
+        return std::to_string(bytes / mebibyte) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 QByteArray HttpResponse::header(const char* name) const
@@ -344,8 +353,7 @@ struct HttpClient::State {
             const std::string detail = errorText;
             response = HttpResponse();
             if (abort == Abort::tooLarge || result == CURLE_FILESIZE_EXCEEDED)
-                throw HttpAnswerTooLargeError("The answer is larger than " + std::to_string(limits.answerBytes) +
-                                              " bytes");
+                throw HttpAnswerTooLargeError("The answer is larger than " + sizeText(limits.answerBytes));
             if (abort == Abort::outOfMemory)
                 throw HttpTransportError("Out of memory for the answer");
             raiseTransportError(result, detail.c_str());
