@@ -30,6 +30,15 @@ int outcomeOf(const HttpResponse& answer, const QString& text)
     return 0;
 }
 
+// Text from an answer shown in one memo line: a line break in it must not start a line of its own.
+QString onOneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char('?');
+    return text;
+}
+
 const QString kNoTarget = QStringLiteral("no migration target: choose a gitea or github account in the target list");
 
 } // namespace
@@ -90,7 +99,8 @@ int TForm1::migrateRepository(const QString& name, const QString& cloneUrl, cons
     // The target service fetches from the address with the source token: refused ones go nowhere.
     const QString refusal = cloneAddressRefusal(cloneUrl, accounts_.urls.value(currentAccount_));
     if (!refusal.isEmpty()) {
-        ui->Memo2->appendPlainText(QStringLiteral("migrate failed for ") + cloneUrl + QStringLiteral(": ") + refusal);
+        ui->Memo2->appendPlainText(QStringLiteral("migrate failed for ") + onOneLine(cloneUrl) + QStringLiteral(": ") +
+                                   refusal);
         return 1;
     }
     if (github)

@@ -429,21 +429,31 @@ TEST_F(MigrationAttempt, TransportFailureIsLoggedAsOutcomeZero)
 TEST_F(MigrationAttempt, UnsafeCloneAddressIsRefusedBeforeAnythingIsSent)
 {
     const QString notPlain = "not a plain http or https address";
-    const std::pair<QString, QString> addresses[] = {
-        {"file:///etc", notPlain},
-        {"ext::sh -c touch% /tmp/owned", notPlain},
-        {"/srv/git/a.git", notPlain},
-        {"http://169.254.169.254/latest/meta-data", "plain http, but the account is reached over https"},
+    // The address as the line shows it: a line break in it starts no line of its own.
+    struct Refused {
+        QString address;
+        QString shown;
+        QString why;
+    };
+    const Refused addresses[] = {
+        {"file:///etc", "file:///etc", notPlain},
+        {"ext::sh -c touch% /tmp/owned", "ext::sh -c touch% /tmp/owned", notPlain},
+        {"/srv/git/a.git", "/srv/git/a.git", notPlain},
+        {"http://169.254.169.254/latest/meta-data", "http://169.254.169.254/latest/meta-data",
+         "plain http, but the account is reached over https"},
+        {"https://h/a\npath is renamed to: x", "https://h/a?path is renamed to: x", notPlain},
     };
     for (const char* targetLabel : {"gitea-target", "github-target"})
-        for (const auto& [address, why] : addresses) {
-            SCOPED_TRACE(targetLabel + (" " + address.toStdString()));
+        for (const Refused& refused : addresses) {
+            SCOPED_TRACE(targetLabel + (" " + refused.address.toStdString()));
             select("gitlab-main");
             chooseTarget(targetLabel);
             server.clearRequests();
-            EXPECT_EQ(form->migrateRepository("gitlab-x", address, "d"), 1);
+            const int linesBefore = memo("Memo2").size();
+            EXPECT_EQ(form->migrateRepository("gitlab-x", refused.address, "d"), 1);
             EXPECT_TRUE(server.requests().empty());
-            EXPECT_EQ(memo("Memo2").last(), "migrate failed for " + address + ": " + why);
+            EXPECT_EQ(memo("Memo2").size(), linesBefore + 1);
+            EXPECT_EQ(memo("Memo2").last(), "migrate failed for " + refused.shown + ": " + refused.why);
         }
 }
 
