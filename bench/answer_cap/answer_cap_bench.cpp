@@ -2,9 +2,9 @@
 // with 200 MB, or without end, and prints how far the process's peak memory rose above
 // what it held before the click, next to the same for an ordinary answer, and the ratio
 // of the rise to the answer size cap. Prints figures; asserts nothing.
+#include "bench/window_bench_support.h"
 #include "hostsim/server.h"
 #include "repodesk/Unit1.h"
-#include "repodesk/prompts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,16 +21,6 @@
 namespace {
 
 constexpr int kRuns = 3;
-
-// No modal window may open during a benchmark: messages go to the standard error stream.
-class PrintingPrompts : public repodesk::Prompts {
-public:
-    void message(QWidget*, const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    void error(QWidget*, const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    QString askKey(QWidget*) override { return {}; }
-    QString chooseFile(QWidget*) override { return {}; }
-    void showTimed(const QString&, const QString&) override {}
-};
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM").
 long statusKilobytes(const std::string& field)
@@ -61,12 +51,8 @@ double median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "repodesk.http.debug=false");
     QTemporaryDir caDir;
-    setenv("CURL_CA_BUNDLE", qPrintable(caDir.path() + "/hostsim-ca.pem"), 1);
+    bench::prepareWindowBenchmark(caDir);
 
     hostsim::SeedAccount account;
     account.kind = hostsim::Kind::Github;
@@ -89,7 +75,7 @@ int main(int argc, char** argv)
             .c_str());
     credentials.close();
 
-    PrintingPrompts prompts;
+    bench::PrintingPrompts prompts;
     repodesk::TForm1 form({}, programDir.path(), prompts);
     form.show();
     form.ListClick(); // the window's first listing allocates what every later one reuses

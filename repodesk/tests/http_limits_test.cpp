@@ -2,6 +2,7 @@
 // elsewhere, answers without end, answers that never finish, and the limits that end them.
 #include "hostsim/server.h"
 #include "repodesk/http_client.h"
+#include "repodesk/tests/http_test_seed.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,15 +17,7 @@ namespace {
 using hostsim::FaultType;
 using hostsim::Kind;
 
-hostsim::Seed seed()
-{
-    hostsim::Seed s;
-    s.accounts.push_back({Kind::Github, "octo", "ghp_github_secret", "", "", {{"hello", "first"}}});
-    s.accounts.push_back({Kind::Gitlab, "zz", "glpat-gitlab-secret", "", "", {{"proj", "p"}}});
-    s.accounts.push_back({Kind::Gitea, "zuvo", "gitea-secret-token", "", "", {{"tools", "t"}}});
-    s.accounts.push_back({Kind::Bitbucket, "me", "ATBB-bitbucket-secret", "ws", "me@example.org", {{"site", "s"}}});
-    return s;
-}
+using repodesk::testing::httpTestSeed;
 
 hostsim::ServerOptions tlsIn(const QTemporaryDir& dir)
 {
@@ -37,9 +30,9 @@ class HostileAnswers : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        home_ = new hostsim::Server(seed(), tlsIn(homeCa_));
-        foreign_ = new hostsim::Server(seed(), tlsIn(foreignCa_));
-        plain_ = new hostsim::Server(seed());
+        home_ = new hostsim::Server(httpTestSeed(), tlsIn(homeCa_));
+        foreign_ = new hostsim::Server(httpTestSeed(), tlsIn(foreignCa_));
+        plain_ = new hostsim::Server(httpTestSeed());
         for (hostsim::Server* server : {home_, foreign_, plain_})
             server->start();
         QFile bundle(bundleDir_.filePath("bundle.pem"));
