@@ -128,9 +128,9 @@ TEST_F(GitCopy, RetiredImportIsReplacedByACopyWithEveryBranchTagAndCommit)
     for (const auto& get : sent("GET"))
         EXPECT_NE(get.target, target(Kind::Github, "/repos/hub/gitlab-a"));
     const QStringList progress = memo("Memo2");
-    EXPECT_EQ(progress.mid(2),
-              (QStringList{"git copy started: " + source + " to " + targetUrl("gitlab-a"),
-                           "git copy finished with exit code 0", "migrate cycle finished for " + source}));
+    EXPECT_EQ(progress.mid(2), (QStringList{"git copy started: " + source + " to " + targetUrl("gitlab-a"),
+                                            "git copy finished with exit code 0",
+                                            "migrate cycle finished for " + source, "migrated 1 of 1"}));
     const QStringList sourceRefs = refsOf(source, "glpat-lab-token");
     EXPECT_GE(sourceRefs.size(), 5); // HEAD, main, feature, v1.0 and its commit, light
     EXPECT_EQ(refsOf(targetUrl("gitlab-a"), "ghp-hub-token"), sourceRefs);
@@ -285,7 +285,7 @@ TEST_F(GitCopy, RenamedRetryCopiesUnderTheNewName)
     const QString proj = QString::fromStdString(server.cloneUrl(Kind::Gitlab, "lab", "proj"));
     const QStringList progress{"git copy started: " + proj + " to " + targetUrl("gitlabproj"),
                                "git copy finished with exit code 0", "path is renamed to: gitlabproj",
-                               "migrate cycle finished for " + proj};
+                               "migrate cycle finished for " + proj, "migrated 1 of 1"};
     EXPECT_EQ(memo("Memo2").mid(2).join('\n').toStdString(), progress.join('\n').toStdString());
     EXPECT_EQ(refsOf(targetUrl("gitlabproj"), "ghp-hub-token"), refsOf(proj, "glpat-lab-token"));
     EXPECT_TRUE(leftInTemp().isEmpty());
