@@ -1,6 +1,7 @@
 // Migration to a github target whose import API is gone: the copy made with git itself,
 // checked against the simulator's real git repositories.
 #include "repodesk/git_copy.h"
+#include "repodesk/mirror_folder.h"
 #include "repodesk/tests/operations_fixture.h"
 #include "repodesk/tests/traffic_capture.h"
 
@@ -72,6 +73,8 @@ protected:
         qputenv("PATH", tools.path().toUtf8() + ":" + savedPath);
         savedTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", temporaries.path().toUtf8());
+        savedCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
         source = QString::fromStdString(server.cloneUrl(Kind::Gitlab, "lab", "a"));
     }
     void TearDown() override
@@ -81,6 +84,10 @@ protected:
             qunsetenv("TMPDIR");
         else
             qputenv("TMPDIR", savedTemp);
+        if (savedCache.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", savedCache);
     }
     QStringList logLines(const char* name) const
     {
@@ -90,9 +97,11 @@ protected:
         return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
     }
     QStringList gitCommandLines() const { return logLines("arguments.log"); }
+    // What the copies left in the temporary folder and among the mirrors.
     QStringList leftInTemp() const
     {
-        return QDir(temporaries.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const auto filter = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+        return QDir(temporaries.path()).entryList(filter) + QDir(MirrorFolder::location()).entryList(filter);
     }
     QString targetUrl(const std::string& name) const
     {
@@ -101,8 +110,10 @@ protected:
 
     QTemporaryDir tools;
     QTemporaryDir temporaries;
+    QTemporaryDir cache;
     QByteArray savedPath;
     QByteArray savedTemp;
+    QByteArray savedCache;
     QString source;
 };
 
