@@ -29,7 +29,7 @@ void replaceJson(httplib::Response& response, const std::string& text)
 
 void answerRedirect(const Fault& fault, httplib::Response& response)
 {
-    response.status = fault.status;
+    response.status = fault.status ? fault.status : 302;
     response.set_header("Location", fault.location);
     replaceJson(response, Json{{"message", "Moved"}}.dump());
 }

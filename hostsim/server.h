@@ -41,8 +41,10 @@ enum class FaultType {
     Status500,     // answer 500 without carrying the request out
     Cut,           // carry the request out, send the headers and half the body, close the connection
     MalformedJson, // carry the request out, send only the first half of the answer's body
+    Answer,        // answer `status` with `body` without carrying the request out
+    Rewrite,       // carry the request out, then replace every `find` in the answer's body by `body`
     // Hostile answers:
-    Redirect,            // answer `status` with "Location: `location`" without carrying the request out
+    Redirect,            // answer `status` (0: 302) with "Location: `location`" without carrying the request out
     SelfLinkingNextPage, // the answer names its own address as the next page (Link header, bitbucket "next")
     RepeatedPage,        // every page is answered as page 1 and announces the page after it as next
     EndlessPages,        // as RepeatedPage, with the page number appended to every repository name
@@ -57,8 +59,10 @@ struct Fault {
     int after = 0;               // let this many matching requests through first
     int times = -1;              // how many requests it hits; -1: every one after `after`
     int delayMs = 0;             // Delay and Drip
+    int status = 0;              // Answer and Redirect
+    std::string body;            // Answer: the whole body; Rewrite: what each `find` becomes
+    std::string find;            // Rewrite only
     std::string location;        // Redirect
-    int status = 302;            // Redirect
     long long bytes = 0;         // HugeBody
     int depth = 0;               // DeepNesting
 };
