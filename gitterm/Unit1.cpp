@@ -21,7 +21,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent) : QWidget(parent),
     common::setFormFont(this, QStringLiteral("Tahoma"), 11);
     Label2->adjustSize();  // sized to its caption in whatever font is installed
 
-    common::setCaption(Label1, gitrun::enterWorkingDirectory(arguments));
+    common::setCaption(Label1, gitrun::enterWorkingDirectory(arguments).shown);
     Memo1->clear();
     Edit1->installEventFilter(this);
 }

@@ -40,7 +40,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent) : QWidget(parent),
     Memo1 = ui->Memo1;
     common::setFormFont(this, QStringLiteral("Tahoma"), 11);
 
-    common::setCaption(Label1, gitrun::enterWorkingDirectory(arguments));
+    common::setCaption(Label1, gitrun::enterWorkingDirectory(arguments).shown);
 
     const std::string git = "git";
     // -1 stays when the runner fails before git has ended.
