@@ -29,6 +29,8 @@ bool ConsoleRun::start(const std::string& commandName, const std::string& argume
     stopAsked_ = false;
     arrived_.size = 0;
     wakeUpPosted_ = false;
+    taken_.size = 0;
+    handedOver_ = 0;
     reader_ = std::thread([this] { readToEnd(); });
     return true;
 }
@@ -41,15 +43,31 @@ void ConsoleRun::stop()
     stopAsked_ = true;
 }
 
+// At most 1 MiB at a time, so one call never holds the window's thread for long, also when
+// much has piled up; a further wake-up is posted for the rest.
 std::string_view ConsoleRun::takeOutput()
 {
-    {
+    constexpr size_t handOverLimit = 1024 * 1024;
+    if (handedOver_ == taken_.size) {
         const std::lock_guard lock(mutex_);
         std::swap(arrived_, taken_); // the window's last buffer goes back to the reader
         arrived_.size = 0;
         wakeUpPosted_ = false;
+        handedOver_ = 0;
     }
-    return {taken_.data.get(), taken_.size};
+    tookOutput_ = true;
+    const size_t count = std::min(taken_.size - handedOver_, handOverLimit);
+    const std::string_view piece(taken_.data.get() + handedOver_, count);
+    handedOver_ += count;
+    if (handedOver_ < taken_.size)
+        QMetaObject::invokeMethod(this, &ConsoleRun::outputArrived, Qt::QueuedConnection);
+    return piece;
+}
+
+bool ConsoleRun::hasOutputLeft()
+{
+    const std::lock_guard lock(mutex_);
+    return handedOver_ < taken_.size || arrived_.size > 0;
 }
 
 // On the reader thread. Reads as large as the pipe, so a busy machine switches seldom
@@ -84,10 +102,18 @@ void ConsoleRun::readToEnd()
 // Back on the window's thread, after every wake-up the reader posted before.
 void ConsoleRun::ended(bool success, int exitCode)
 {
+    if (hasOutputLeft()) {
+        tookOutput_ = false;
+        emit outputArrived();
+        // The rest piece by piece before the end, as long as somebody takes it.
+        if (tookOutput_ && hasOutputLeft()) {
+            QMetaObject::invokeMethod(
+                this, [this, success, exitCode] { ended(success, exitCode); }, Qt::QueuedConnection);
+            return;
+        }
+    }
     reader_.join();
     process_.reset();
-    if (arrived_.size > 0)
-        emit outputArrived();
     emit finished(success, exitCode);
 }
 

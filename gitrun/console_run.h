@@ -1,7 +1,7 @@
 #pragma once
 // A run of a console program whose output the window receives as it arrives, while its
 // event loop goes on: a reader thread waits on the child's pipe and wakes the window's
-// thread with a queued call when bytes have come, at most one call waiting at a time.
+// thread with a queued call when bytes have come.
 // Three buffers take turns (the reader's, the one handed over, the window's), so bytes are
 // not copied on the way unless the window falls behind. The child and its group can be
 // stopped at any moment.
@@ -34,7 +34,8 @@ class ConsoleRun : public QObject
     // 128 + 15), a further one kills them (128 + 9).
     void stop();
 
-    // The output that arrived since the last call; valid until the next call.
+    // The output that arrived since the last call, up to 1 MiB of it (a further outputArrived
+    // follows for the rest); valid until the next call.
     std::string_view takeOutput();
 
   signals:
@@ -57,6 +58,7 @@ class ConsoleRun : public QObject
 
     void readToEnd();
     void ended(bool success, int exitCode);
+    bool hasOutputLeft();
 
     std::unique_ptr<ConsoleProcess> process_;
     std::thread reader_;
@@ -64,7 +66,9 @@ class ConsoleRun : public QObject
     std::mutex mutex_; // guards arrived_ and wakeUpPosted_
     Bytes arrived_;
     bool wakeUpPosted_ = false;
-    Bytes taken_; // the window's
+    Bytes taken_;           // the window's
+    size_t handedOver_ = 0; // of taken_
+    bool tookOutput_ = false;
 };
 
 } // namespace gitrun

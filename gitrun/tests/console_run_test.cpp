@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -19,8 +20,10 @@ struct Receiver {
     explicit Receiver(gitrun::ConsoleRun& consoleRun) : run(consoleRun)
     {
         QObject::connect(&consoleRun, &gitrun::ConsoleRun::outputArrived, [this] {
-            output += run.takeOutput();
-            ++handOvers;
+            const std::string_view piece = run.takeOutput();
+            output += piece;
+            largestPiece = std::max(largestPiece, piece.size());
+            EXPECT_FALSE(finished) << "output after the end";
         });
         QObject::connect(&consoleRun, &gitrun::ConsoleRun::finished, [this](bool ended, int code) {
             finished = true;
@@ -35,7 +38,7 @@ struct Receiver {
 
     gitrun::ConsoleRun& run;
     std::string output;
-    int handOvers = 0;
+    size_t largestPiece = 0;
     bool finished = false;
     bool ended = false;
     int exitCode = -1;
@@ -58,7 +61,9 @@ TEST(ConsoleRun, HandsOverOutputBeforeTheChildEnds)
     EXPECT_EQ(receiver.exitCode, 128 + SIGTERM);
 }
 
-TEST(ConsoleRun, LargeOutputArrivesWholeAndInOrder)
+// Also when the window takes its time: the output piles up and is handed over in pieces of at
+// most 1 MiB, so taking it never holds the window's thread for long.
+TEST(ConsoleRun, LargeOutputArrivesWholeAndInOrderInBoundedPieces)
 {
     const std::string arguments = "big:10485883 err:end exit:7";
     int32_t exitCode = -1;
@@ -66,10 +71,11 @@ TEST(ConsoleRun, LargeOutputArrivesWholeAndInOrder)
     gitrun::ConsoleRun run;
     Receiver receiver(run);
     ASSERT_TRUE(run.start(testChild, arguments));
+    QTest::qSleep(300); // the window's thread busy elsewhere while the child writes
     ASSERT_TRUE(receiver.waitForEnd());
     EXPECT_TRUE(receiver.output == expected) << receiver.output.size() << " bytes of " << expected.size();
     EXPECT_EQ(receiver.exitCode, 7);
-    EXPECT_GE(receiver.handOvers, 1);
+    EXPECT_LE(receiver.largestPiece, size_t{1024 * 1024});
 }
 
 struct StopCase {
