@@ -12,8 +12,9 @@
 #include "repodesk/accounts.h"
 #include "repodesk/display_batch.h"
 #include "repodesk/field_map.h"
-#include "repodesk/http_client.h"
+#include "repodesk/listing_run.h"
 #include "repodesk/repo_record.h"
+#include "repodesk/service.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -27,12 +28,8 @@ class TForm1;
 }
 class Prompts;
 
-// What a migration to a github target asks of createGithubRepo, and what it gets back.
-struct GithubCreation {
-    QString description;  // the migrated row's, in place of the description box's
-    QString cloneAddress; // out: the answer's "clone_url" (empty when it has none)
-    QString failure;      // out: "<status> <reason>" or the transport failure when refused
-};
+class RepoTable;
+struct GitCopyResult;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -47,16 +44,7 @@ public:
     void loadAccounts(const QString& path, bool encrypted);
 
     // Listing and the repository table.
-    void listRepositories(const QString& label, const QString& url, const QString& pat);
-    bool readRepository(int i);
-    bool isBitbucketRepoEmpty(const QString& name);
     std::vector<RepoRecord> checkedRecords() const;
-
-    // Creation. migration, when given, is a migration's creation of its target repository.
-    bool createGithubRepo(const QString& base, const QString& token, GithubCreation* migration = nullptr);
-    bool createGiteaRepo(const QString& base);
-    bool createGitlabRepo(const QString& base);
-    bool createBitbucketRepo(const QString& base);
 
     // Deletion. path: the row's path where the listing gave one. True when the service
     // answered with a success status; refusal, when given, receives "<status> <reason>" otherwise.
@@ -68,10 +56,8 @@ public:
     // receives why an attempt did not migrate (status and reason, transport failure, refusal).
     int migrateRepository(const QString& name, const QString& cloneUrl, const QString& description,
                           QString* failure = nullptr);
-    int importToGithub(const QString& name, const QString& cloneUrl, const QString& description,
-                       QString* failure = nullptr);
     // The limits of gitea's migration request (tests shorten them).
-    void setMigrationLimits(const HttpLimits& limits) { migrationLimits_ = limits; }
+    void setMigrationLimits(const HttpLimits& limits) { clients_.migrationLimits = limits; }
 
     // Process-wide state, readable by tests.
     const AccountLists& accounts() const { return accounts_; }
@@ -82,8 +68,8 @@ public:
     // The account whose listing the table shows; -1 before the first listing.
     int listedAccount() const { return listedAccount_; }
     HostKind responseKind() const { return responseKind_; }
-    HttpClient& IdHTTP1() { return idHttp1_; }
-    HttpClient& IdHTTP2() { return idHttp2_; }
+    HttpClient& IdHTTP1() { return clients_.IdHTTP1; }
+    HttpClient& IdHTTP2() { return clients_.IdHTTP2; }
 
 public slots:
     void ComboBox1Change(int index);
@@ -99,18 +85,20 @@ private:
     void startUp(const QStringList& arguments, const QString& programDir);
     // True when the table's rows were listed for the current account; else says so in a message.
     bool rowsBelongToCurrentAccount();
-    // importToGithub's copy where the service has no import API: git's exit code, or -1;
-    // failure receives why when it is not 0.
-    int copyToGithubWithGit(const QString& cloneUrl, const QString& targetClone, QString* failure);
+    // The view of each operation's results, with the texts and order of lines of each service.
+    void showListing(int account, const ListingResult& result);
+    void showRepository(RepoTable& table, const ListedRepository& repository);
+    // True when the service confirmed the creation. base: the account's base address.
+    bool showCreation(HostKind kind, const QString& base, const CreationResult& result);
+    bool showDeletion(const DeletionResult& result, QString* refusal);
+    void showImport(const Account& target, const QString& name, const ImportResult& result);
+    void showGitCopyStart(const QString& cloneUrl, const QString& targetClone);
+    void showGitCopy(const GitCopyResult& copy);
 
     Ui::TForm1* ui;
     Prompts& prompts_;
     credentials::TCodec Codec1;
-    HttpClient idHttp1_{QStringLiteral("IdHTTP1"), false};
-    HttpClient idHttp2_{QStringLiteral("IdHTTP2"), true};
-    // gitea answers a migration only when its clone is done, so the request has no stall
-    // rule, only a long overall limit.
-    HttpLimits migrationLimits_{HttpLimits().answerBytes, common::migrationTimeLimit(), std::chrono::seconds(0)};
+    ServiceClients clients_;
 
     QString key_;
     AccountLists accounts_;
@@ -121,7 +109,6 @@ private:
 
     int listedAccount_ = -1;
 
-    JsonText listingText_;
     HostKind responseKind_ = HostKind::unknown;
     bool selectAllToggle_ = false;
     DisplayBatch displayBatch_;  // Memo1 and the labels while a listing runs

@@ -3,10 +3,7 @@
 #include "repodesk/Unit1.h"
 #include "repodesk/answer_text.h"
 #include "repodesk/key_chord.h"
-#include "repodesk/kinds.h"
 #include "repodesk/prompts.h"
-#include "repodesk/request_text.h"
-#include "repodesk/transport_failure.h"
 #include "ui_Unit1.h"
 
 #include <deque>
@@ -52,60 +49,25 @@ void TForm1::DeleteClick()
 
 bool TForm1::deleteRepository(const QString& name, const QString& path, QString* refusal)
 {
-    const QString label = accounts_.labels.value(currentAccount_);
-    const QString url = accounts_.urls.value(currentAccount_);
-    const QString id = accounts_.ids.value(currentAccount_);
-    const QString pat = accounts_.pats.value(currentAccount_);
-    const QString kind = kindWord(label, kRequestOrder);
-    if (kind == QLatin1String("unknown")) {
+    const std::unique_ptr<HostingService> service = makeService(accounts_.at(currentAccount_), clients_);
+    if (!service) {
         common::setCaption(ui->Label2, QStringLiteral("unknown kind"));
         return false;
     }
+    return showDeletion(service->remove(name, path), refusal);
+}
 
-    // Names are one path segment each: a "/" or "?" in a name cannot reach another address.
-    QString address;
-    QString authorization;
-    if (kind == QLatin1String("gitlab")) {
-        // gitlab finds a project by its path, which may differ from its display name.
-        const QString project = path.isEmpty() ? name : path;
-        address = url + QStringLiteral("/projects/") + id + QStringLiteral("%2f") + percentEncodedSegment(project);
-        authorization = QStringLiteral("PRIVATE-TOKEN: ") + pat;
-    } else if (kind == QLatin1String("gitea")) {
-        address = url + QStringLiteral("/repos/") + id + QLatin1Char('/') + percentEncodedSegment(name);
-        authorization = QStringLiteral("Authorization: token ") + pat;
-    } else if (kind == QLatin1String("github")) {
-        address = url + QStringLiteral("/repos/") + id + QLatin1Char('/') + percentEncodedSegment(name);
-        authorization = QStringLiteral("Authorization: bearer ") + pat;
-        idHttp1_.setUserAgent(id);
-    } else {
-        address =
-            url + QLatin1Char('/') + splitBitbucketId(id).workspace + QLatin1Char('/') + percentEncodedSegment(name);
-    }
-    common::setCaption(ui->Label2, address);
-
-    idHttp1_.clearCustomHeaders();
-    idHttp1_.addCustomHeader(QStringLiteral("Content-Type: application/json"));
-    HttpClient* client = &idHttp1_;
-    if (kind == QLatin1String("bitbucket")) {
-        client = &idHttp2_;
-        client->setBasicAuthentication(true);
-        client->setUsername(splitBitbucketId(id).user);
-        client->setPassword(pat);
-    } else {
-        idHttp1_.addCustomHeader(authorization);
-    }
-
-    HttpResponse answer;
-    try {
-        answer = client->del(address);
-    } catch (const HttpTransportError& failure) {
-        prompts_.message(this, transportFailureClass(failure));
+bool TForm1::showDeletion(const DeletionResult& result, QString* refusal)
+{
+    common::setCaption(ui->Label2, result.address);
+    if (!result.outcome.answered()) {
+        prompts_.message(this, result.outcome.failureClass);
         return false;
     }
-    ui->Memo1->setPlainText(shownText(answerText(answer.body)));
-    const bool deleted = answer.status >= 200 && answer.status < 300;
+    ui->Memo1->setPlainText(shownText(answerText(result.outcome.answer.body)));
+    const bool deleted = result.outcome.succeeded();
     if (!deleted && refusal)
-        *refusal = refusalOf(answer);
+        *refusal = refusalOf(result.outcome.answer);
     return deleted;
 }
 

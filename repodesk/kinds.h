@@ -1,5 +1,7 @@
 #pragma once
 // Service words in account labels and the parts of a bitbucket account id.
+#include "repodesk/field_map.h"
+
 #include <QString>
 #include <array>
 
@@ -14,6 +16,13 @@ inline constexpr KindOrder kRequestOrder{"gitlab", "gitea", "github", "bitbucket
 
 // The first word of order that label contains (case-sensitive), or "unknown".
 QString kindWord(const QString& label, const KindOrder& order);
+
+// The service whose requests an account's label asks for: the first word of kRequestOrder.
+HostKind requestKind(const QString& label);
+// The service of a migration target: github when its label holds "github", else gitea.
+HostKind targetKind(const QString& label);
+// "github", "gitlab", "gitea", "bitbucket" or "unknown".
+QString kindName(HostKind kind);
 
 // A bitbucket id is "workspace,user": split at the first comma. Without a comma the
 // workspace is empty and the whole id is the user.

@@ -6,9 +6,6 @@
 #include "repodesk/git_copy.h"
 #include "repodesk/kinds.h"
 #include "repodesk/prompts.h"
-#include "repodesk/request_bodies.h"
-#include "repodesk/request_text.h"
-#include "repodesk/transport_failure.h"
 #include "ui_Unit1.h"
 
 #include <deque>
@@ -58,7 +55,7 @@ void TForm1::MigrateClick()
     const std::vector<RepoRecord> checked = checkedRecords();
     if (checked.empty())
         return;
-    if (currentTarget_ < 0 || currentTarget_ >= targets_.size()) {
+    if (!targets_.has(currentTarget_)) {
         prompts_.message(this, kNoTarget);
         return;
     }
@@ -104,128 +101,84 @@ void TForm1::MigrateClick()
 int TForm1::migrateRepository(const QString& name, const QString& cloneUrl, const QString& description,
                               QString* failure)
 {
-    if (currentTarget_ < 0 || currentTarget_ >= targets_.size()) {
+    if (!targets_.has(currentTarget_)) {
         prompts_.message(this, kNoTarget);
         return failed(kNoTarget, failure);
     }
-    const QString targetLabel = targets_.labels.at(currentTarget_);
-    const bool github = targetLabel.contains(QLatin1String("github"));
-    if (!github && accounts_.labels.value(currentAccount_) == targetLabel) {
+    const Account target = targets_.at(currentTarget_);
+    const Account source = accounts_.at(currentAccount_);
+    if (target.kind != HostKind::github && source.label == target.label) {
         const QString sameServer = QStringLiteral("Migrating between same gitea server is not allowed");
         prompts_.message(this, sameServer);
         return failed(sameServer, failure);
     }
     // The target service fetches from the address with the source token: refused ones go nowhere.
-    const QString refusal = cloneAddressRefusal(cloneUrl, accounts_.urls.value(currentAccount_));
+    const QString refusal = cloneAddressRefusal(cloneUrl, source.url);
     if (!refusal.isEmpty())
         return failed(refusal, failure);
-    if (github)
-        return importToGithub(name, cloneUrl, description, failure);
 
-    const QString targetPat = targets_.pats.at(currentTarget_);
-    HttpClient& http = idHttp1_;
-    http.clearCustomHeaders();
-    http.addCustomHeader(QStringLiteral("Content-Type: application/json"));
-    http.addCustomHeader(QStringLiteral("Authorization: token ") + targetPat);
-
-    const QString address = targets_.urls.at(currentTarget_) + QStringLiteral("/repos/migrate");
-    const SourceCredentials source{accounts_.ids.value(currentAccount_), accounts_.pats.value(currentAccount_)};
-    // The new repository belongs to the target account, whoever that is.
-    const QString owner = targets_.ids.at(currentTarget_);
-    const QString body = giteaMigrationBody(source, cloneUrl, name, description, owner);
-    ui->Memo1->appendPlainText(address);
-    ui->Memo1->appendPlainText(
-        shownLine(giteaMigrationBody({source.user, masked(source.password)}, cloneUrl, name, description, owner)));
-
-    http.addCustomHeader(QStringLiteral("accept: application/json"));
-    http.setContentType(QStringLiteral("application/json"));
-    // After a transport failure there is no answer: empty text, status 0. Whether the
-    // service migrated is unknown, so the attempt counts as failed.
-    HttpResponse answer;
-    QString cutOff;
-    try {
-        // gitea answers only once its clone is done: no stall rule, a long overall limit.
-        answer = http.post(address, body.toUtf8(), migrationLimits_);
-    } catch (const HttpTransportError& error) {
-        cutOff = transportFailureLine(error);
-        ui->Memo1->appendPlainText(cutOff);
-    }
-    const QString text = answerText(answer.body);
-    ui->Memo1->appendPlainText(shownText(text));
-    common::setCaption(ui->Label5, QString::number(answer.status));
-    http.disconnect();
-    return cutOff.isEmpty() ? outcomeOf(answer, text, failure) : failed(cutOff, failure);
-}
-
-int TForm1::importToGithub(const QString& name, const QString& cloneUrl, const QString& description, QString* failure)
-{
-    const QString targetUrl = targets_.urls.at(currentTarget_);
-    const QString targetPat = targets_.pats.at(currentTarget_);
-    ui->LabeledEdit1->setText(name);
-    // The copy describes itself as its source does, not as the description box says.
-    GithubCreation creation{description, {}, {}};
-    if (!createGithubRepo(targetUrl, targetPat, &creation)) {
+    const std::unique_ptr<HostingService> service = makeService(target, clients_);
+    // A github copy describes itself as its source does, not as the description box says.
+    const NewRepository repository{name, description, ui->CheckBox1->isChecked()};
+    const ImportResult result = service->importFrom({cloneUrl, source.id, source.pat}, repository);
+    showImport(target, name, result);
+    if (result.creation && !result.creation->created) {
+        // The name may be taken: the caller renames and retries.
+        const Outcome& creation = result.creation->outcome;
         if (failure)
-            *failure = creation.failure;
+            *failure = creation.answered() ? refusalOf(creation.answer) : creation.failureLine;
         return -1;
     }
-    const QString targetClone = creation.cloneAddress;
-
-    HttpClient& http = idHttp1_;
-    http.clearCustomHeaders();
-    http.addCustomHeader(QStringLiteral("Content-Type: application/json"));
-    http.addCustomHeader(QStringLiteral("Authorization: token ") + targetPat);
-
-    const QString address = targetUrl + QStringLiteral("/repos/") + targets_.ids.at(currentTarget_) + QLatin1Char('/') +
-                            percentEncodedSegment(name) + QStringLiteral("/import");
-    const SourceCredentials source{accounts_.ids.value(currentAccount_), accounts_.pats.value(currentAccount_)};
-    const QString body = githubImportBody(source, cloneUrl);
-    ui->Memo1->appendPlainText(address);
-    ui->Memo1->appendPlainText(shownLine(githubImportBody({source.user, masked(source.password)}, cloneUrl)));
-
-    http.addCustomHeader(QStringLiteral("accept: application/json"));
-    http.setContentType(QStringLiteral("application/json"));
-    HttpResponse answer;
-    QString cutOff;
-    try {
-        answer = http.put(address, body.toUtf8());
-    } catch (const HttpTransportError& error) {
-        cutOff = transportFailureLine(error);
-        ui->Memo1->appendPlainText(cutOff);
-    }
-    const QString text = answerText(answer.body);
-    ui->Memo1->appendPlainText(shownText(text));
-    http.disconnect();
-    if (!cutOff.isEmpty())
-        return failed(cutOff, failure);
+    if (!result.outcome.answered())
+        return failed(result.outcome.failureLine, failure);
     // github retired the import API (404, or 410 while it was being retired): copy with git instead.
-    if (answer.status == 404 || answer.status == 410)
-        return copyToGithubWithGit(cloneUrl, targetClone, failure) == 0 ? 0 : 1;
-    return outcomeOf(answer, text, failure);
+    if (target.kind == HostKind::github && result.importGone()) {
+        // The target's clone address comes from the creation answer; copyWithGit refuses it when empty or unsafe.
+        const QString targetClone = result.creation->cloneAddress;
+        const bool bitbucket = source.kind == HostKind::bitbucket;
+        const GitRemote from{cloneUrl, bitbucket ? splitBitbucketId(source.id).user : source.id, source.pat,
+                             source.url};
+        const GitRemote to{targetClone, target.id, target.pat, target.url};
+        showGitCopyStart(cloneUrl, targetClone);
+        const GitCopyResult copy = copyWithGit(from, to);
+        showGitCopy(copy);
+        if (copy.exitCode == 0)
+            return 0;
+        // git that never ran (a refused address, no folder for the mirror) says why in its first line.
+        return failed(copy.exitCode == -1 ? shownLine(copy.output.section(QLatin1Char('\n'), 0, 0))
+                                          : QStringLiteral("git copy failed with exit code %1").arg(copy.exitCode),
+                      failure);
+    }
+    return outcomeOf(result.outcome.answer, answerText(result.outcome.answer.body), failure);
 }
 
-// targetClone comes from the creation answer; copyWithGit refuses it when empty or unsafe.
-int TForm1::copyToGithubWithGit(const QString& cloneUrl, const QString& targetClone, QString* failure)
+void TForm1::showImport(const Account& target, const QString& name, const ImportResult& result)
 {
-    const QString sourceId = accounts_.ids.value(currentAccount_);
-    const bool bitbucket =
-        kindWord(accounts_.labels.value(currentAccount_), kRequestOrder) == QLatin1String("bitbucket");
-    const GitRemote source{cloneUrl, bitbucket ? splitBitbucketId(sourceId).user : sourceId,
-                           accounts_.pats.value(currentAccount_), accounts_.urls.value(currentAccount_)};
-    const GitRemote target{targetClone, targets_.ids.at(currentTarget_), targets_.pats.at(currentTarget_),
-                           targets_.urls.at(currentTarget_)};
+    if (result.creation) {
+        ui->LabeledEdit1->setText(name);
+        if (!showCreation(HostKind::github, target.url, *result.creation))
+            return;
+    }
+    ui->Memo1->appendPlainText(result.address);
+    ui->Memo1->appendPlainText(shownLine(result.shownBody));
+    if (!result.outcome.answered())
+        ui->Memo1->appendPlainText(result.outcome.failureLine);
+    ui->Memo1->appendPlainText(shownText(answerText(result.outcome.answer.body)));
+    if (!result.creation)
+        common::setCaption(ui->Label5, QString::number(result.outcome.status()));
+}
 
+void TForm1::showGitCopyStart(const QString& cloneUrl, const QString& targetClone)
+{
     ui->Memo2->appendPlainText(QStringLiteral("git copy started: ") + shownLine(cloneUrl) + QStringLiteral(" to ") +
                                shownLine(targetClone));
-    const GitCopyResult copy = copyWithGit(source, target);
+}
+
+void TForm1::showGitCopy(const GitCopyResult& copy)
+{
     if (!copy.output.isEmpty())
         ui->Memo1->appendPlainText(shownText(copy.output));
     ui->Memo2->appendPlainText(QStringLiteral("git copy finished with exit code ") + QString::number(copy.exitCode));
-    // git that never ran (a refused address, no folder for the mirror) says why in its first line.
-    if (copy.exitCode != 0 && failure)
-        *failure = copy.exitCode == -1 ? shownLine(copy.output.section(QLatin1Char('\n'), 0, 0))
-                                       : QStringLiteral("git copy failed with exit code %1").arg(copy.exitCode);
-    return copy.exitCode;
 }
 
 } // namespace repodesk

@@ -95,9 +95,11 @@ void TForm1::loadAccounts(const QString& path, bool encrypted)
         const bool target = label.contains(QLatin1String("gitea")) || label.contains(QLatin1String("github"));
         memoLines << label;
         accounts_.labels << label;
+        accounts_.kinds.push_back(requestKind(label));
         if (target) {
             ui->ComboBox2->addItem(label);
             targets_.labels << label;
+            targets_.kinds.push_back(targetKind(label));
         }
         ui->ComboBox1->addItem(label);
 

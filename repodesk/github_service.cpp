@@ -1,0 +1,90 @@
+// github: "Authorization: bearer" on IdHTTP1, pages by the Link header; a migration
+// target creates an empty repository and then asks for a source import into it.
+#include "repodesk/answer_text.h"
+#include "repodesk/listing_pages.h"
+#include "repodesk/request_bodies.h"
+#include "repodesk/request_text.h"
+#include "repodesk/service_common.h"
+
+namespace repodesk {
+namespace {
+
+class GithubService : public HostingService {
+public:
+    using HostingService::HostingService;
+
+    QString listingAddress() const override { return account_.url + QStringLiteral("/user/repos"); }
+    void startListing() override
+    {
+        clients_.IdHTTP1.clearCustomHeaders();
+        clients_.IdHTTP1.addCustomHeader(authorization());
+    }
+    HttpResponse fetchPage(const QString& address) override { return clients_.IdHTTP1.get(address); }
+    QString nextPage(const HttpResponse& answer, const ListingPages&, int, const QString& pageAddress) const override
+    {
+        return nextLink(answer.header("Link"), pageAddress);
+    }
+
+    CreationResult create(const NewRepository& repository) override
+    {
+        HttpClient& http = clients_.IdHTTP1;
+        http.clearCustomHeaders();
+        http.addCustomHeader(authorization());
+        CreationResult result;
+        result.address = account_.url + QStringLiteral("/user/repos");
+        result.body = creationBody(repository.isPrivate, repository.description, repository.name);
+        http.addCustomHeader(QStringLiteral("accept: application/json"));
+        http.setContentType(QStringLiteral("application/json"));
+        result.outcome = callService([&] { return http.post(result.address, result.body.toUtf8()); });
+        readCreationAnswer(result, 201, false, "html_url");
+        return result;
+    }
+
+    DeletionResult remove(const QString& name, const QString&) override
+    {
+        DeletionResult result;
+        result.address =
+            account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') + percentEncodedSegment(name);
+        HttpClient& http = clients_.IdHTTP1;
+        http.setUserAgent(account_.id);
+        http.clearCustomHeaders();
+        http.addCustomHeader(QStringLiteral("Content-Type: application/json"));
+        http.addCustomHeader(authorization());
+        result.outcome = callService([&] { return http.del(result.address); });
+        return result;
+    }
+
+    ImportResult importFrom(const ImportSource& source, const NewRepository& repository) override
+    {
+        ImportResult result;
+        result.creation = create(repository);
+        if (!result.creation->created)
+            return result;
+
+        HttpClient& http = clients_.IdHTTP1;
+        http.clearCustomHeaders();
+        http.addCustomHeader(QStringLiteral("Content-Type: application/json"));
+        http.addCustomHeader(QStringLiteral("Authorization: token ") + account_.pat);
+        result.address = account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') +
+                         percentEncodedSegment(repository.name) + QStringLiteral("/import");
+        const QString body = githubImportBody({source.user, source.password}, source.cloneUrl);
+        result.shownBody = githubImportBody({source.user, masked(source.password)}, source.cloneUrl);
+        http.addCustomHeader(QStringLiteral("accept: application/json"));
+        http.setContentType(QStringLiteral("application/json"));
+        result.outcome = callService([&] { return http.put(result.address, body.toUtf8()); });
+        http.disconnect();
+        return result;
+    }
+
+private:
+    QString authorization() const { return QStringLiteral("Authorization: bearer ") + account_.pat; }
+};
+
+} // namespace
+
+std::unique_ptr<HostingService> makeGithubService(const Account& account, ServiceClients& clients)
+{
+    return std::make_unique<GithubService>(account, clients);
+}
+
+} // namespace repodesk

@@ -1,0 +1,71 @@
+// gitlab: "PRIVATE-TOKEN" on IdHTTP1, pages by the Link header; projects are found by
+// "owner%2fpath".
+#include "repodesk/listing_pages.h"
+#include "repodesk/request_bodies.h"
+#include "repodesk/request_text.h"
+#include "repodesk/service_common.h"
+
+namespace repodesk {
+namespace {
+
+class GitlabService : public HostingService {
+public:
+    using HostingService::HostingService;
+
+    QString listingAddress() const override
+    {
+        return account_.url + QStringLiteral("/users/") + account_.id + QStringLiteral("/projects?per_page=100&page=1");
+    }
+    void startListing() override
+    {
+        clients_.IdHTTP1.clearCustomHeaders();
+        clients_.IdHTTP1.addCustomHeader(authorization());
+    }
+    HttpResponse fetchPage(const QString& address) override { return clients_.IdHTTP1.get(address); }
+    QString nextPage(const HttpResponse& answer, const ListingPages&, int, const QString& pageAddress) const override
+    {
+        return nextLink(answer.header("Link"), pageAddress);
+    }
+
+    CreationResult create(const NewRepository& repository) override
+    {
+        CreationResult result;
+        result.body = creationBody(repository.isPrivate, repository.description, repository.name);
+        HttpClient& http = clients_.IdHTTP1;
+        http.clearCustomHeaders();
+        http.addCustomHeader(authorization());
+        http.setAccept(QStringLiteral("application/json"));
+        http.setContentType(QStringLiteral("application/json"));
+        result.address = account_.url + QStringLiteral("/projects");
+        result.outcome = callService([&] { return http.post(result.address, result.body.toUtf8()); });
+        readCreationAnswer(result, 201, true, "http_url_to_repo");
+        return result;
+    }
+
+    DeletionResult remove(const QString& name, const QString& path) override
+    {
+        // gitlab finds a project by its path, which may differ from its display name.
+        const QString project = path.isEmpty() ? name : path;
+        DeletionResult result;
+        result.address = account_.url + QStringLiteral("/projects/") + account_.id + QStringLiteral("%2f") +
+                         percentEncodedSegment(project);
+        HttpClient& http = clients_.IdHTTP1;
+        http.clearCustomHeaders();
+        http.addCustomHeader(QStringLiteral("Content-Type: application/json"));
+        http.addCustomHeader(authorization());
+        result.outcome = callService([&] { return http.del(result.address); });
+        return result;
+    }
+
+private:
+    QString authorization() const { return QStringLiteral("PRIVATE-TOKEN: ") + account_.pat; }
+};
+
+} // namespace
+
+std::unique_ptr<HostingService> makeGitlabService(const Account& account, ServiceClients& clients)
+{
+    return std::make_unique<GitlabService>(account, clients);
+}
+
+} // namespace repodesk

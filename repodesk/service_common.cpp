@@ -1,0 +1,61 @@
+#include "repodesk/service_common.h"
+
+#include "repodesk/answer_text.h"
+#include "repodesk/json_bounds.h"
+
+#include <stdexcept>
+
+namespace repodesk {
+
+nlohmann::json parsedAnswer(const QByteArray& body)
+{
+    const QByteArray valid = validUtf8(body);
+    return parseAnswer(std::string_view(valid.constData(), valid.size()));
+}
+
+std::optional<QString> textMember(const nlohmann::json& object, const char* name)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto member = object.find(name);
+    if (member == object.end() || !member->is_string())
+        return std::nullopt;
+    return QString::fromStdString(member->get<std::string>());
+}
+
+void readCreationAnswer(CreationResult& result, int successStatus, bool objectRequired, const char* addressMember)
+{
+    result.addressMember = QString::fromLatin1(addressMember);
+    if (result.outcome.status() != successStatus)
+        return;
+    const nlohmann::json answer = parsedAnswer(result.outcome.answer.body);
+    result.answerIsObject = answer.is_object();
+    result.created = result.answerIsObject || !objectRequired;
+    if (const auto address = textMember(answer, addressMember))
+        result.newAddress = *address;
+    result.cloneAddress = textMember(answer, "clone_url").value_or(QString());
+}
+
+ImportResult HostingService::importFrom(const ImportSource&, const NewRepository&)
+{
+    throw std::logic_error("only gitea and github accounts take migrations");
+}
+
+std::unique_ptr<HostingService> makeService(const Account& account, ServiceClients& clients)
+{
+    switch (account.kind) {
+    case HostKind::github:
+        return makeGithubService(account, clients);
+    case HostKind::gitlab:
+        return makeGitlabService(account, clients);
+    case HostKind::gitea:
+        return makeGiteaService(account, clients);
+    case HostKind::bitbucket:
+        return makeBitbucketService(account, clients);
+    case HostKind::unknown:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace repodesk
