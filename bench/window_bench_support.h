@@ -1,6 +1,9 @@
 #pragma once
 // What the benchmarks that drive repodesk's window share.
+#include "repodesk/Unit1.h"
 #include "repodesk/prompts.h"
+
+#include <QCoreApplication>
 
 #include <QTemporaryDir>
 #include <cstdio>
@@ -12,11 +15,25 @@ namespace bench {
 class PrintingPrompts : public repodesk::Prompts {
 public:
     void message(QWidget*, const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    void error(QWidget*, const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+    void error(QWidget*, const QString& text) override
+    {
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+        lastError = text;
+    }
     QString askKey(QWidget*) override { return {}; }
     QString chooseFile(QWidget*) override { return {}; }
     void showTimed(const QString&, const QString&) override {}
+
+    QString lastError; // the error box's text, as the application frame shows a failure
 };
+
+// The window's operations run on a thread of their own: waits for the run's end with the
+// window's events handled meanwhile, as the user waits.
+inline void waitForRun(const repodesk::TForm1& form)
+{
+    while (form.isRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 // Offscreen, the traffic log off (it would write every answer to the standard error
 // stream) unless the caller chose otherwise, and the simulator's CA, which it writes
@@ -30,4 +47,4 @@ inline void prepareWindowBenchmark(const QTemporaryDir& caDir)
     setenv("CURL_CA_BUNDLE", qPrintable(caDir.path() + "/hostsim-ca.pem"), 1);
 }
 
-}  // namespace bench
+} // namespace bench

@@ -8,19 +8,37 @@
 
 #include <QString>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace gitrun
 {
 
+// Lets another thread end a waiting run: stop() ends the running child and its process
+// group (asked to end, so git removes its lock files; killed at a further stop), and any
+// run started with it later.
+class RunStop
+{
+  public:
+    void stop();
+    bool stopped() const;
+
+  private:
+    friend class StopScope;
+    mutable std::mutex mutex_;
+    ConsoleProcess* running_ = nullptr;
+    bool stopped_ = false;
+};
+
 // Byte form: the command line is commandName, one blank, argumentText, split into words
 // (blanks separate, double quotes group); the output bytes come back unchanged.
+// stop, when given, can end the run from another thread; the exit code then says how it ended.
 std::string RunConsoleCommand(const std::string& commandName, const std::string& argumentText, int32_t& exitCode,
-                              const EnvironmentEntries& extraEnvironment = {});
+                              const EnvironmentEntries& extraEnvironment = {}, RunStop* stop = nullptr);
 
 // Text form: the command line is narrowed to the ANSI code page; the output is decoded from it,
 // up to the first zero byte.
 QString RunConsoleCommand(const QString& commandName, const QString& argumentText, int32_t& exitCode,
-                          const EnvironmentEntries& extraEnvironment = {});
+                          const EnvironmentEntries& extraEnvironment = {}, RunStop* stop = nullptr);
 
 } // namespace gitrun

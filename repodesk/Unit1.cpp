@@ -4,10 +4,12 @@
 #include "repodesk/prompts.h"
 #include "ui_Unit1.h"
 
+#include <QShortcut>
+
 namespace repodesk {
 
 TForm1::TForm1(const QStringList& arguments, const QString& programDir, Prompts& prompts, QWidget* parent)
-    : QWidget(parent), ui(new Ui::TForm1), prompts_(prompts)
+    : QWidget(parent), ui(new Ui::TForm1), prompts_(prompts), run_(std::make_unique<OperationRun>())
 {
     ui->setupUi(this);
     common::setFormFont(this, QStringLiteral("Tahoma"), 11);
@@ -37,11 +39,66 @@ TForm1::TForm1(const QStringList& arguments, const QString& programDir, Prompts&
     connect(ui->Migrate, &QPushButton::clicked, this, &TForm1::MigrateClick);
     connect(ui->SelectAll, &QCheckBox::clicked, this, &TForm1::SelectAllClick);
     connect(ui->ListView1, &QTreeWidget::itemClicked, this, &TForm1::ListView1Click);
+    connect(ui->Cancel, &QPushButton::clicked, this, &TForm1::CancelClick);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &TForm1::CancelClick);
+    connect(run_.get(), &OperationRun::progressed, this, &TForm1::showProgress);
+    connect(run_.get(), &OperationRun::finished, this, &TForm1::runEnded);
 
     ui->Memo1->clear();
     startUp(arguments, programDir);
 }
 
-TForm1::~TForm1() { delete ui; }
+TForm1::~TForm1()
+{
+    run_.reset(); // its work uses the clients and hands results to this window
+    delete ui;
+}
 
-}  // namespace repodesk
+void TForm1::startRun(std::function<void(RunContext&)> work)
+{
+    for (QPushButton* button : {ui->List, ui->Delete, ui->Create, ui->Migrate})
+        button->setEnabled(false);
+    ui->RunProgress->setRange(0, 0);
+    ui->RunStatus->clear();
+    ui->Cancel->setEnabled(true);
+    for (QWidget* part : std::initializer_list<QWidget*>{ui->RunProgress, ui->RunStatus, ui->Cancel})
+        part->show();
+    setCursor(Qt::BusyCursor);
+    run_->start(std::move(work));
+}
+
+void TForm1::runEnded()
+{
+    for (QPushButton* button : {ui->List, ui->Delete, ui->Create})
+        button->setEnabled(true);
+    ui->Migrate->setEnabled(migrateEnabled_);
+    for (QWidget* part : std::initializer_list<QWidget*>{ui->RunProgress, ui->RunStatus, ui->Cancel})
+        part->hide();
+    unsetCursor();
+}
+
+void TForm1::showProgress(int done, int total, const QString& text)
+{
+    if (total >= 0) {
+        ui->RunProgress->setRange(0, total);
+        ui->RunProgress->setValue(done);
+    }
+    ui->RunStatus->setText(text);
+}
+
+void TForm1::CancelClick()
+{
+    if (!run_->isRunning())
+        return;
+    run_->stop();
+    ui->Cancel->setEnabled(false);
+    ui->RunStatus->setText(QStringLiteral("cancelling after the request in flight"));
+}
+
+void TForm1::setMigrateEnabled(bool enabled)
+{
+    migrateEnabled_ = enabled;
+    ui->Migrate->setEnabled(enabled && !run_->isRunning());
+}
+
+} // namespace repodesk

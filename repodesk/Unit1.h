@@ -6,19 +6,23 @@
 //   account (pat masked); Label1..Label5 addresses, kinds, counts and status codes;
 //   LabeledEdit1 repository name, LabeledEdit2 description; clone_url the clicked
 //   row's address; SelectAll checks or clears every row; ListView1 the repository
-//   table; Memo1 the log; Memo2 the progress of deletion and migration.
+//   table; Memo1 the log; Memo2 the progress of deletion and migration. While an
+//   operation runs (on a thread of its own), RunProgress, RunStatus and Cancel under the
+//   table show how far it is and stop it (Esc too); the operation buttons wait meanwhile.
 #include "common/settings.h"
 #include "credentials/tcodec.h"
 #include "repodesk/accounts.h"
 #include "repodesk/display_batch.h"
 #include "repodesk/field_map.h"
 #include "repodesk/listing_run.h"
+#include "repodesk/operation_run.h"
 #include "repodesk/repo_record.h"
 #include "repodesk/service.h"
 
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace repodesk {
@@ -30,6 +34,15 @@ class Prompts;
 
 class RepoTable;
 struct GitCopyResult;
+
+// What a migration click takes from the window when it starts; its work reads nothing else.
+struct MigrationJob {
+    Account source;
+    Account target;
+    QString kindWord;      // the source's word of the Prefix box, put before renamed names
+    bool prefixed = true;  // cprefix
+    bool isPrivate = true; // CheckBox1, for a github target's new repository
+};
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -59,6 +72,9 @@ public:
     // The limits of gitea's migration request (tests shorten them).
     void setMigrationLimits(const HttpLimits& limits) { clients_.migrationLimits = limits; }
 
+    // An operation runs: from its click until its last result is shown.
+    bool isRunning() const { return run_->isRunning(); }
+
     // Process-wide state, readable by tests.
     const AccountLists& accounts() const { return accounts_; }
     const AccountLists& targets() const { return targets_; }
@@ -80,17 +96,37 @@ public slots:
     void DeleteClick();
     void MigrateClick();
     void ComboBox2Change(int index);
+    // Stops the running operation after the request in flight (Esc too).
+    void CancelClick();
 
 private:
     void startUp(const QStringList& arguments, const QString& programDir);
     // True when the table's rows were listed for the current account; else says so in a message.
     bool rowsBelongToCurrentAccount();
+    // The operation runs: the buttons wait, the status line shows, the cursor is busy.
+    void startRun(std::function<void(RunContext&)> work);
+    void runEnded();
+    void showProgress(int done, int total, const QString& text);
+    // The Migrate button as the listing and the target choice leave it, applied when no run goes.
+    void setMigrateEnabled(bool enabled);
+
+    // The work of the operations, on the run's thread: they hand the window what to show.
+    // False for the unknown kind, whose labels it shows.
+    bool showListingStart(const Account& account);
+    void listOn(RunContext& run, int index, const Account& account);
+    void showAccountBoxes(const Account& account);
+    bool removeOne(RunContext& run, HostingService* service, const QString& name, const QString& path,
+                   QString* refusal);
+    int attemptMigration(RunContext& run, const MigrationJob& job, const QString& name, const QString& cloneUrl,
+                         const QString& description, QString* failure);
+    MigrationJob migrationJob() const;
+
     // The view of each operation's results, with the texts and order of lines of each service.
     void showListing(int account, const ListingResult& result);
     void showRepository(RepoTable& table, const ListedRepository& repository);
     // True when the service confirmed the creation. base: the account's base address.
     bool showCreation(HostKind kind, const QString& base, const CreationResult& result);
-    bool showDeletion(const DeletionResult& result, QString* refusal);
+    void showDeletion(const DeletionResult& result);
     void showImport(const Account& target, const QString& name, const ImportResult& result);
     void showGitCopyStart(const QString& cloneUrl, const QString& targetClone);
     void showGitCopy(const GitCopyResult& copy);
@@ -111,9 +147,12 @@ private:
 
     HostKind responseKind_ = HostKind::unknown;
     bool selectAllToggle_ = false;
-    DisplayBatch displayBatch_;  // Memo1 and the labels while a listing runs
+    DisplayBatch displayBatch_; // Memo1 and the labels while a listing runs
 
     std::function<bool()> deleteChordHeld_;
+    bool migrateEnabled_ = true;
+    // Last: it stops and waits for a running work before the clients go.
+    std::unique_ptr<OperationRun> run_;
 };
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -30,22 +30,29 @@ void showAddress(QLabel* label, const QString& address)
 
 void TForm1::CreateClick()
 {
+    if (run_->isRunning())
+        return;
     ui->Memo1->clear();
     common::setCaption(ui->Label1, QString::number(currentAccount_));
     const Account account = accounts_.at(currentAccount_);
-    const std::unique_ptr<HostingService> service = makeService(account, clients_);
-    if (!service) {
+    if (account.kind == HostKind::unknown) {
         common::setCaption(ui->Label2, QStringLiteral("unknown kind"));
         return;
     }
     common::setCaption(ui->Label2, kindName(account.kind));
 
     const NewRepository repository{ui->LabeledEdit1->text(), ui->LabeledEdit2->text(), ui->CheckBox1->isChecked()};
-    if (!showCreation(account.kind, account.url, service->create(repository))) {
-        prompts_.message(this, QStringLiteral("repository creation failed"));
-        return;
-    }
-    prompts_.showTimed(QStringLiteral("Status"), QStringLiteral("Repository Created"));
+    startRun([this, account, repository](RunContext& run) {
+        run.progress(0, 0, QStringLiteral("creating ") + shownLine(repository.name));
+        const CreationResult result = makeService(account, clients_)->create(repository);
+        run.toWindow([this, account, result] {
+            if (!showCreation(account.kind, account.url, result)) {
+                prompts_.message(this, QStringLiteral("repository creation failed"));
+                return;
+            }
+            prompts_.showTimed(QStringLiteral("Status"), QStringLiteral("Repository Created"));
+        });
+    });
 }
 
 bool TForm1::showCreation(HostKind kind, const QString& base, const CreationResult& result)

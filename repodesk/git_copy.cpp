@@ -67,7 +67,7 @@ QString quoted(const QString& word)
 
 } // namespace
 
-GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target)
+GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target, gitrun::RunStop* stop)
 {
     GitCopyResult result;
     for (const GitRemote* remote : {&source, &target}) {
@@ -92,7 +92,7 @@ GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target)
     QString output = gitrun::RunConsoleCommand(QStringLiteral("git"),
                                                QStringLiteral("clone --mirror -- ") + quoted(source.url) +
                                                    QLatin1Char(' ') + quoted(mirror),
-                                               exitCode, environmentFor(source));
+                                               exitCode, environmentFor(source), stop);
     if (exitCode != 0) {
         output += QStringLiteral("git copy: clone of %1 failed with exit code %2").arg(source.url).arg(exitCode);
     } else {
@@ -100,7 +100,7 @@ GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target)
         output += gitrun::RunConsoleCommand(QStringLiteral("git"),
                                             QStringLiteral("-C ") + quoted(mirror) +
                                                 QStringLiteral(" push --mirror -- ") + quoted(target.url),
-                                            exitCode, environmentFor(target));
+                                            exitCode, environmentFor(target), stop);
         if (exitCode != 0)
             output += QStringLiteral("git copy: push to %1 failed with exit code %2").arg(target.url).arg(exitCode);
     }

@@ -12,6 +12,10 @@
 // follows no redirect: it would send the credentials to wherever it is sent.
 #include <QString>
 
+namespace gitrun {
+class RunStop;
+}
+
 namespace repodesk {
 
 struct GitRemote {
@@ -26,6 +30,7 @@ struct GitCopyResult {
     QString output;    // both runs' output, every credential replaced by asterisks
 };
 
-GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target);
+// stop, when given, ends the running git from another thread (a Cancel); nothing runs after it.
+GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target, gitrun::RunStop* stop = nullptr);
 
 } // namespace repodesk

@@ -25,23 +25,46 @@ QString trueOrFalse(bool value)
 void TForm1::ListClick()
 {
     const int index = currentAccount_;
-    if (!accounts_.has(index))
+    if (run_->isRunning() || !accounts_.has(index))
         return;
     const Account account = accounts_.at(index);
+    if (!showListingStart(account)) {
+        showAccountBoxes(account);
+        return;
+    }
+    startRun([this, index, account](RunContext& run) { listOn(run, index, account); });
+}
+
+bool TForm1::showListingStart(const Account& account)
+{
     const std::unique_ptr<HostingService> service = makeService(account, clients_);
     if (!service) {
         common::setCaption(ui->Label2, QStringLiteral("unknown kind"));
         common::setCaption(ui->Label1, QString());
-    } else {
-        if (account.kind == HostKind::gitlab || account.kind == HostKind::github)
-            ui->Migrate->setEnabled(true);
-        else if (account.kind == HostKind::bitbucket)
-            ui->Migrate->setEnabled(false);
-        common::setCaption(ui->Label2, kindName(account.kind));
-        common::setCaption(ui->Label5, kindName(account.kind));
-        common::setCaption(ui->Label1, service->listingAddress());
-        showListing(index, listAccount(*service, clients_));
+        return false;
     }
+    if (account.kind == HostKind::gitlab || account.kind == HostKind::github)
+        setMigrateEnabled(true);
+    else if (account.kind == HostKind::bitbucket)
+        setMigrateEnabled(false);
+    common::setCaption(ui->Label2, kindName(account.kind));
+    common::setCaption(ui->Label5, kindName(account.kind));
+    common::setCaption(ui->Label1, service->listingAddress());
+    return true;
+}
+
+void TForm1::listOn(RunContext& run, int index, const Account& account)
+{
+    const std::unique_ptr<HostingService> service = makeService(account, clients_);
+    auto result = std::make_shared<const ListingResult>(listAccount(*service, clients_, run));
+    run.toWindow([this, index, account, result] {
+        showListing(index, *result);
+        showAccountBoxes(account);
+    });
+}
+
+void TForm1::showAccountBoxes(const Account& account)
+{
     ui->id->setText(account.id);
     ui->pat->setText(asterisks(account.pat));
 }
@@ -63,6 +86,8 @@ void TForm1::showListing(int account, const ListingResult& result)
         displayBatch_.startParagraph();
         displayBatch_.addLine(result.cut);
     }
+    if (!result.cancelled.isEmpty())
+        ui->Memo2->appendPlainText(result.cancelled);
 }
 
 void TForm1::showRepository(RepoTable& table, const ListedRepository& repository)

@@ -1,5 +1,6 @@
 #include "repodesk/listing_run.h"
 
+#include "repodesk/answer_text.h"
 #include "repodesk/listing_pages.h"
 
 #include <QSet>
@@ -15,7 +16,7 @@ const QString kCutAfter = QStringLiteral("listing cut after page %1: ");
 
 } // namespace
 
-ListingResult listAccount(HostingService& service, ServiceClients& clients)
+ListingResult listAccount(HostingService& service, ServiceClients& clients, RunContext& run)
 {
     service.startListing();
     // Every page up to the last; the services cut a listing into pages. A hostile or
@@ -27,6 +28,12 @@ ListingResult listAccount(HostingService& service, ServiceClients& clients)
     QSet<QString> fetched;
     QString pageAddress = service.firstPageAddress();
     for (int page = 1; !pageAddress.isEmpty(); ++page) {
+        if (run.stopRequested()) {
+            result.cancelled =
+                QStringLiteral("listing cancelled after page %1: the pages after it were not fetched").arg(page - 1);
+            break;
+        }
+        run.progress(0, 0, QStringLiteral("page %1").arg(page));
         fetched.insert(pageAddress);
         const HttpResponse answer = service.fetchPage(pageAddress);
         const bool added = pages.add(answer.body);
@@ -62,6 +69,13 @@ ListingResult listAccount(HostingService& service, ServiceClients& clients)
         if (!repository)
             break;
         if (result.responseKind == HostKind::bitbucket) {
+            if (run.stopRequested()) {
+                result.cancelled = QStringLiteral("listing cancelled at repository %1: it and the ones after it "
+                                                  "were not listed")
+                                       .arg(i + 1);
+                break;
+            }
+            run.progress(-1, -1, QStringLiteral("commits of %1: %2").arg(i + 1).arg(shownLine(repository->name)));
             try {
                 repository->probe = probeBitbucketCommits(service.account(), clients, repository->name);
             } catch (const HttpTransportError&) {

@@ -8,7 +8,7 @@
 #include "repodesk/prompts.h"
 #include "ui_Unit1.h"
 
-#include <deque>
+#include <vector>
 
 namespace repodesk {
 
@@ -42,7 +42,7 @@ const QString kNoTarget = QStringLiteral("no migration target: choose a gitea or
 void TForm1::ComboBox2Change(int index)
 {
     currentTarget_ = index;
-    ui->Migrate->setEnabled(targets_.labels.value(index).contains(QLatin1String("gitea")));
+    setMigrateEnabled(targets_.labels.value(index).contains(QLatin1String("gitea")));
 }
 
 void TForm1::MigrateClick()
@@ -52,6 +52,8 @@ void TForm1::MigrateClick()
         QString cloneUrl;
         QString description;
     };
+    if (run_->isRunning())
+        return;
     const std::vector<RepoRecord> checked = checkedRecords();
     if (checked.empty())
         return;
@@ -63,39 +65,62 @@ void TForm1::MigrateClick()
     if (!rowsBelongToCurrentAccount())
         return;
 
-    std::deque<MigrationItem> queue;
+    std::vector<MigrationItem> queue;
     for (const RepoRecord& row : checked) {
         queue.push_back({row.name, row.clone_url, row.description});
         ui->Memo2->appendPlainText(QStringLiteral("path : ") + shownLine(row.name) + QStringLiteral(" url : ") +
                                    shownLine(row.clone_url));
     }
-    const int queued = static_cast<int>(queue.size());
-    int migrated = 0;
-    while (!queue.empty()) {
-        const MigrationItem item = queue.front();
-        queue.pop_front();
-        QString name = item.name;
-        if (ui->cprefix->isChecked())
-            name = currentKind_ + QLatin1Char('-') + name;
-        QString failure;
-        int outcome = migrateRepository(name, item.cloneUrl, item.description, &failure);
-        if (outcome < 0) {
-            name = currentKind_ + name;
-            failure.clear();
-            outcome = migrateRepository(name, item.cloneUrl, item.description, &failure);
+    startRun([this, queue, job = migrationJob()](RunContext& run) {
+        const int queued = static_cast<int>(queue.size());
+        int migrated = 0;
+        int done = 0;
+        for (; done < queued && !run.stopRequested(); ++done) {
+            const MigrationItem& item = queue[done];
+            run.progress(done, queued,
+                         QStringLiteral("migrating %1 of %2: %3").arg(done + 1).arg(queued).arg(shownLine(item.name)));
+            QString name = item.name;
+            if (job.prefixed)
+                name = job.kindWord + QLatin1Char('-') + name;
+            QString failure;
+            int outcome = attemptMigration(run, job, name, item.cloneUrl, item.description, &failure);
+            QString renamed;
+            // The retry is a request of its own: a stop asked for meanwhile leaves it unsent.
+            if (outcome < 0 && !run.stopRequested()) {
+                name = job.kindWord + name;
+                failure.clear();
+                outcome = attemptMigration(run, job, name, item.cloneUrl, item.description, &failure);
+                if (outcome == 0)
+                    renamed = name;
+            }
             if (outcome == 0)
-                ui->Memo2->appendPlainText(QStringLiteral("path is renamed to: ") + shownLine(name));
+                ++migrated;
+            run.toWindow([this, outcome, renamed, failure, cloneUrl = item.cloneUrl] {
+                if (!renamed.isEmpty())
+                    ui->Memo2->appendPlainText(QStringLiteral("path is renamed to: ") + shownLine(renamed));
+                // One line for every copy that was not made, whatever stopped it; a name still
+                // taken after the retry included.
+                if (outcome != 0)
+                    ui->Memo2->appendPlainText(QStringLiteral("migrate failed for ") + shownLine(cloneUrl) +
+                                               QStringLiteral(": ") + failure);
+                ui->Memo2->appendPlainText(QStringLiteral("migrate cycle finished for ") + shownLine(cloneUrl));
+            });
         }
-        // One line for every copy that was not made, whatever stopped it; a name still
-        // taken after the retry included.
-        if (outcome == 0)
-            ++migrated;
-        else
-            ui->Memo2->appendPlainText(QStringLiteral("migrate failed for ") + shownLine(item.cloneUrl) +
-                                       QStringLiteral(": ") + failure);
-        ui->Memo2->appendPlainText(QStringLiteral("migrate cycle finished for ") + shownLine(item.cloneUrl));
-    }
-    ui->Memo2->appendPlainText(QStringLiteral("migrated %1 of %2").arg(migrated).arg(queued));
+        QStringList notSent;
+        for (int i = done; i < queued; ++i)
+            notSent << QStringLiteral("not migrated, cancelled: ") + shownLine(queue[i].cloneUrl);
+        run.toWindow([this, notSent, migrated, queued] {
+            if (!notSent.isEmpty())
+                ui->Memo2->appendPlainText(notSent.join(QLatin1Char('\n')));
+            ui->Memo2->appendPlainText(QStringLiteral("migrated %1 of %2").arg(migrated).arg(queued));
+        });
+    });
+}
+
+MigrationJob TForm1::migrationJob() const
+{
+    return {accounts_.at(currentAccount_), targets_.at(currentTarget_), currentKind_, ui->cprefix->isChecked(),
+            ui->CheckBox1->isChecked()};
 }
 
 int TForm1::migrateRepository(const QString& name, const QString& cloneUrl, const QString& description,
@@ -105,11 +130,18 @@ int TForm1::migrateRepository(const QString& name, const QString& cloneUrl, cons
         prompts_.message(this, kNoTarget);
         return failed(kNoTarget, failure);
     }
-    const Account target = targets_.at(currentTarget_);
-    const Account source = accounts_.at(currentAccount_);
+    DirectRun run;
+    return attemptMigration(run, migrationJob(), name, cloneUrl, description, failure);
+}
+
+int TForm1::attemptMigration(RunContext& run, const MigrationJob& job, const QString& name, const QString& cloneUrl,
+                             const QString& description, QString* failure)
+{
+    const Account& target = job.target;
+    const Account& source = job.source;
     if (target.kind != HostKind::github && source.label == target.label) {
         const QString sameServer = QStringLiteral("Migrating between same gitea server is not allowed");
-        prompts_.message(this, sameServer);
+        run.askWindow([this, sameServer] { prompts_.message(this, sameServer); });
         return failed(sameServer, failure);
     }
     // The target service fetches from the address with the source token: refused ones go nowhere.
@@ -119,9 +151,9 @@ int TForm1::migrateRepository(const QString& name, const QString& cloneUrl, cons
 
     const std::unique_ptr<HostingService> service = makeService(target, clients_);
     // A github copy describes itself as its source does, not as the description box says.
-    const NewRepository repository{name, description, ui->CheckBox1->isChecked()};
+    const NewRepository repository{name, description, job.isPrivate};
     const ImportResult result = service->importFrom({cloneUrl, source.id, source.pat}, repository);
-    showImport(target, name, result);
+    run.toWindow([this, target, name, result] { showImport(target, name, result); });
     if (result.creation && !result.creation->created) {
         // The name may be taken: the caller renames and retries.
         const Outcome& creation = result.creation->outcome;
@@ -139,9 +171,10 @@ int TForm1::migrateRepository(const QString& name, const QString& cloneUrl, cons
         const GitRemote from{cloneUrl, bitbucket ? splitBitbucketId(source.id).user : source.id, source.pat,
                              source.url};
         const GitRemote to{targetClone, target.id, target.pat, target.url};
-        showGitCopyStart(cloneUrl, targetClone);
-        const GitCopyResult copy = copyWithGit(from, to);
-        showGitCopy(copy);
+        run.toWindow([this, cloneUrl, targetClone] { showGitCopyStart(cloneUrl, targetClone); });
+        run.progress(-1, -1, QStringLiteral("copying with git: ") + shownLine(name));
+        const GitCopyResult copy = copyWithGit(from, to, run.gitStop());
+        run.toWindow([this, copy] { showGitCopy(copy); });
         if (copy.exitCode == 0)
             return 0;
         // git that never ran (a refused address, no folder for the mirror) says why in its first line.

@@ -3,6 +3,7 @@
 // what it held before the click, next to the same for an ordinary answer, and the ratio
 // of the rise to the answer size cap. Prints figures; asserts nothing.
 #include "bench/window_bench_support.h"
+#include "common/app_frame.h"
 #include "hostsim/server.h"
 #include "repodesk/Unit1.h"
 
@@ -65,7 +66,9 @@ int main(int argc, char** argv)
     hostsim::Server server(seed, hostsim::ServerOptions{true, caDir.path().toStdString()});
     server.start();
 
-    QApplication application(argc, argv);
+    bench::PrintingPrompts prompts;
+    // Failures of a listing reach the error box through the application frame.
+    common::GuardedApplication application(argc, argv, prompts);
     QTemporaryDir programDir;
     QFile credentials(programDir.filePath("noenc-urls-pats.txt"));
     if (!credentials.open(QIODevice::WriteOnly))
@@ -75,10 +78,10 @@ int main(int argc, char** argv)
             .c_str());
     credentials.close();
 
-    bench::PrintingPrompts prompts;
     repodesk::TForm1 form({}, programDir.path(), prompts);
     form.show();
     form.ListClick(); // the window's first listing allocates what every later one reuses
+    bench::waitForRun(form);
     if (!resetPeak()) {
         std::printf("cannot reset the peak memory (/proc/self/clear_refs)\n");
         return 1;
@@ -107,11 +110,11 @@ int main(int argc, char** argv)
             resetPeak();
             const long before = statusKilobytes("VmRSS");
             const auto start = std::chrono::steady_clock::now();
-            try {
-                form.ListClick();
-            } catch (const repodesk::HttpTransportError& failure) {
-                failures = QString::fromUtf8(failure.what());
-            }
+            prompts.lastError.clear();
+            form.ListClick();
+            bench::waitForRun(form);
+            if (!prompts.lastError.isEmpty())
+                failures = prompts.lastError;
             times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             rises.push_back(double(statusKilobytes("VmHWM") - before) / 1024);
         }

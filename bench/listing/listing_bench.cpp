@@ -127,6 +127,7 @@ int main(int argc, char** argv)
         for (int run = 0; run < kRuns; ++run) {
             auto start = std::chrono::steady_clock::now();
             list->click();
+            bench::waitForRun(form); // the clock stops when the last row is shown
             window.push_back(secondsSince(start));
             QApplication::processEvents();
 

@@ -133,6 +133,7 @@ TEST_F(GitCopy, RetiredImportIsReplacedByACopyWithEveryBranchTagAndCommit)
     listAndCheck("gitlab-main", {"a"});
     chooseTarget("github-target");
     form->MigrateClick();
+    testing::waitForRun(*form);
 
     ASSERT_EQ(sent("PUT").size(), 1u);
     EXPECT_EQ(sent("PUT")[0].target, target(Kind::Github, "/repos/hub/gitlab-a/import"));
@@ -155,6 +156,7 @@ TEST_F(GitCopy, LegacyImportRunsNoGit)
     listAndCheck("gitlab-main", {"a"});
     chooseTarget("github-target");
     form->MigrateClick();
+    testing::waitForRun(*form);
     EXPECT_TRUE(gitCommandLines().filter("--mirror").isEmpty());
     EXPECT_TRUE(memo("Memo2").filter("git copy").isEmpty());
     EXPECT_TRUE(server.repository(Kind::Github, "hub", "gitlab-a").has_value());
@@ -180,6 +182,7 @@ TEST_F(GitCopy, NoSecretOnAnyGitCommandLineInTheWindowOrInTheTrafficLog)
     {
         TrafficCapture capture;
         form->MigrateClick();
+        testing::waitForRun(*form);
     }
     ASSERT_EQ(memo("Memo2").filter("git copy finished with exit code 0").size(), 1);
     const QStringList lines = gitCommandLines();
@@ -206,6 +209,7 @@ TEST_F(GitCopy, EveryGitRunSpeaksOnlyHttpAndGivesUpOnAStalledServer)
     listAndCheck("gitlab-main", {"a"});
     chooseTarget("github-target");
     form->MigrateClick();
+    testing::waitForRun(*form);
     QStringList settings = logLines("settings.log");
     EXPECT_EQ(settings.size(), 2 * kLoggedSettings.size());
     settings.removeDuplicates();
@@ -336,6 +340,7 @@ TEST_F(GitCopy, RenamedRetryCopiesUnderTheNewName)
     chooseTarget("github-target");
     control<QCheckBox>("cprefix")->setChecked(false);
     form->MigrateClick();
+    testing::waitForRun(*form);
 
     const QString proj = QString::fromStdString(server.cloneUrl(Kind::Gitlab, "lab", "proj"));
     const QStringList progress{"git copy started: " + proj + " to " + targetUrl("gitlabproj"),

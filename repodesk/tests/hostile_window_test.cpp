@@ -6,6 +6,7 @@
 #include "hostsim/server.h"
 #include "repodesk/Unit1.h"
 #include "repodesk/tests/recording_prompts.h"
+#include "repodesk/tests/run_wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,7 +143,11 @@ protected:
 
     template <class T> T* control(const char* name) const { return form->findChild<T*>(QString::fromLatin1(name)); }
     int rows() const { return control<QTreeWidget>("ListView1")->topLevelItemCount(); }
-    void list() { QTest::mouseClick(control<QPushButton>("List"), Qt::LeftButton); }
+    void list()
+    {
+        QTest::mouseClick(control<QPushButton>("List"), Qt::LeftButton);
+        testing::waitForRun(*form);
+    }
 
     QTemporaryDir work, homeCa, foreignCa;
     std::unique_ptr<hostsim::Server> home, foreign, plain;
@@ -170,6 +175,7 @@ TEST_P(HostileWindow, SendsNoTokenElsewhereKeepsRowsAndSaysWhatHappened)
         control<QComboBox>("ComboBox2")->setCurrentIndex(0);
         form->ComboBox2Change(0);
         QTest::mouseClick(control<QPushButton>("Migrate"), Qt::LeftButton);
+        testing::waitForRun(*form);
     }
 
     EXPECT_TRUE(foreign->requests().empty());

@@ -5,6 +5,7 @@
 #include "repodesk/listing_pages.h"
 #include "repodesk/repo_table.h"
 #include "repodesk/tests/recording_prompts.h"
+#include "repodesk/tests/run_wait.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -337,6 +338,7 @@ public:
     {
         window->control<QComboBox>("ComboBox1")->setCurrentIndex(account);
         QTest::mouseClick(window->control<QPushButton>("List"), Qt::LeftButton);
+        testing::waitForRun(*window->form);
     }
 
     QString caption(const char* label) const { return window->control<QLabel>(label)->text(); }

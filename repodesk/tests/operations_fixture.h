@@ -5,6 +5,7 @@
 #include "hostsim/server.h"
 #include "repodesk/Unit1.h"
 #include "repodesk/tests/recording_prompts.h"
+#include "repodesk/tests/run_wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,6 +149,7 @@ protected:
     {
         select(label);
         form->ListClick();
+        testing::waitForRun(*form);
         QTreeWidget* table = control<QTreeWidget>("ListView1");
         for (int i = 0; i < table->topLevelItemCount(); ++i)
             if (names.contains(table->topLevelItem(i)->text(1)))

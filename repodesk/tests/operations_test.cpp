@@ -67,6 +67,7 @@ TEST_P(Creation, SendsTheKindsRequestAndReportsTheNewRepository)
     fillIn(c.name, c.description, c.isPrivate);
     QGuiApplication::clipboard()->setText("before");
     form->CreateClick();
+    testing::waitForRun(*form);
 
     const auto posts = sent("POST");
     ASSERT_EQ(posts.size(), 1u);
@@ -96,6 +97,7 @@ TEST_F(Operations, CreationShowsItsStepsInTheLabelsAndTheLog)
     select("my-github");
     fillIn("fresh", "x", true);
     form->CreateClick();
+    testing::waitForRun(*form);
     EXPECT_EQ(text("Label2"), "github");
     EXPECT_EQ(text("Label5"), "201");
     EXPECT_EQ(memo("Memo1").first(), QString::fromStdString(server.baseUrl(Kind::Github)));
@@ -104,6 +106,7 @@ TEST_F(Operations, CreationShowsItsStepsInTheLabelsAndTheLog)
     select("bitbucket-team");
     fillIn("Other", "x", true);
     form->CreateClick();
+    testing::waitForRun(*form);
     const QStringList log = memo("Memo1");
     ASSERT_GE(log.size(), 5);
     EXPECT_EQ(log[0], QString::fromStdString(server.baseUrl(Kind::Bitbucket)) + "/team/other");
@@ -116,6 +119,7 @@ TEST_F(Operations, GiteaTokenTravelsInAHeaderNeverInTheAddressOrTheWindow)
     select("gitea-main");
     fillIn("fresh", "x", true);
     form->CreateClick();
+    testing::waitForRun(*form);
     const auto post = sent("POST").at(0);
     EXPECT_EQ(post.target.find('?'), std::string::npos);
     EXPECT_EQ(post.header("Authorization"), kGiteaAuth);
@@ -127,6 +131,7 @@ TEST_F(Operations, UnknownKindSendsNothing)
 {
     select("nothing");
     form->CreateClick();
+    testing::waitForRun(*form);
     EXPECT_EQ(text("Label2"), "unknown kind");
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(prompts.plain.messages.isEmpty());
@@ -150,6 +155,7 @@ TEST_P(CreationRefused, NameTakenShowsTheFailureBox)
     fillIn(c.takenName, "x", true);
     QGuiApplication::clipboard()->setText("before");
     form->CreateClick();
+    testing::waitForRun(*form);
     EXPECT_EQ(sent("POST").size(), 1u);
     EXPECT_EQ(text("Label3"), c.label3);
     EXPECT_EQ(text("Label5"), c.label5);
@@ -181,6 +187,7 @@ TEST_P(CreationCut, TransportFailureIsCaughtAsTheKindDoes)
     fillIn("cutoff", "x", true);
     server.addFault({hostsim::FaultType::Cut, "", 0, -1, 0});
     form->CreateClick();
+    testing::waitForRun(*form);
 
     const QRegularExpression className("^Http\\w*Error$");
     if (c.loggedInMemo) {
@@ -220,6 +227,7 @@ TEST_P(CreationMalformedAnswer, MissingAddressMemberStillCountsWhereNoObjectIsRe
     server.addFault({hostsim::FaultType::MalformedJson, "", 0, -1, 0});
     QGuiApplication::clipboard()->setText("before");
     form->CreateClick();
+    testing::waitForRun(*form);
 
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
     EXPECT_EQ(memo("Memo1").last(), c.missingLine);
@@ -461,6 +469,7 @@ TEST_F(Operations, RefusedCloneAddressGetsTheOneFailureLine)
     listAndCheck("gitlab-main", {"a"});
     chooseTarget("gitea-target");
     form->MigrateClick();
+    testing::waitForRun(*form);
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(memo("Memo2").mid(2),
               (QStringList{"migrate failed for file:///etc/passwd: not a plain http or https address",
@@ -492,6 +501,7 @@ TEST_F(Operations, DeletionDoesNothingWithoutTheChord)
     listAndCheck("gitea-main", {"a", "b"});
     chordHeld = false;
     form->DeleteClick();
+    testing::waitForRun(*form);
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(memo("Memo2"), QStringList{"Memo2"});
     EXPECT_TRUE(exists(Kind::Gitea, "tea", "a"));
@@ -552,6 +562,7 @@ TEST_P(DeletionClick, QueuesDeletesEachAndListsAgain)
     const DeletionCase& c = GetParam();
     listAndCheck(c.label, c.names);
     form->DeleteClick();
+    testing::waitForRun(*form);
 
     QStringList progress{"Memo2"};
     for (const QString& name : c.names)
@@ -583,6 +594,7 @@ TEST_F(Operations, DeletionLoopGoesOnAfterARefusalAndACutConnection)
     server.clearRequests();
     server.addFault({hostsim::FaultType::Cut, "/repos/tea/b", 0, 1, 0});
     form->DeleteClick();
+    testing::waitForRun(*form);
     EXPECT_EQ(sent("DELETE").size(), 3u);
     EXPECT_EQ(memo("Memo2").mid(4),
               (QStringList{"delete refused for a: 404 The target couldn't be found.", "delete cycle finished for a",
@@ -598,6 +610,7 @@ TEST_F(Operations, DeletionOnAnUnknownKindSendsNothing_TheRowsAreAnotherAccounts
     listAndCheck("gitea-main", {"a", "b"});
     select("nothing");
     form->DeleteClick();
+    testing::waitForRun(*form);
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(memo("Memo2"), QStringList{"Memo2"});
     ASSERT_EQ(prompts.plain.messages.size(), 1);
@@ -625,6 +638,7 @@ TEST_P(MigrationRename, TakenNameIsRetriedOnceWithTheKindWordInFront)
     chooseTarget(c.targetLabel);
     control<QCheckBox>("cprefix")->setChecked(c.prefix);
     form->MigrateClick();
+    testing::waitForRun(*form);
 
     const std::string clone = server.cloneUrl(Kind::Gitlab, "lab", "proj");
     const bool github = c.targetLabel.contains("github");
@@ -658,6 +672,7 @@ TEST_F(Operations, SuccessfulAnswerMentioningSameIsNotRetried)
     listAndCheck("gitea-main", {"twin"});
     chooseTarget("gitea-target");
     form->MigrateClick();
+    testing::waitForRun(*form);
     EXPECT_EQ(sent("POST").size(), 1u);
     EXPECT_TRUE(control<QPlainTextEdit>("Memo1")->toPlainText().contains("the same as its sibling"));
     EXPECT_EQ(memo("Memo2").size(), 4);
@@ -669,6 +684,7 @@ TEST_F(Operations, SameGiteaAccountIsRefusedOncePerRow)
     listAndCheck("gitea-main", {"a", "b"});
     chooseTarget("gitea-main");
     form->MigrateClick();
+    testing::waitForRun(*form);
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(prompts.plain.messages, (QStringList{"Migrating between same gitea server is not allowed",
                                                    "Migrating between same gitea server is not allowed"}));
@@ -681,6 +697,7 @@ TEST_F(Operations, MigrationWithoutATargetEntryShowsAMessageAndSendsNothing)
     control<QComboBox>("ComboBox2")->setEditText("no such target");
     EXPECT_EQ(form->currentTarget(), -1);
     form->MigrateClick();
+    testing::waitForRun(*form);
     EXPECT_TRUE(server.requests().empty());
     ASSERT_EQ(prompts.plain.messages.size(), 1);
     EXPECT_TRUE(prompts.plain.messages[0].contains("target"));

@@ -170,7 +170,7 @@ const Safeguard kSafeguards[] = {
          t.listAndCheck("gitea-main", {"a"});
          t.select("my-github"); // holds a repository "a" too
      },
-     [](Safeguards& t) { t.form->DeleteClick(); },
+     [](Safeguards& t) { t.form->DeleteClick(); testing::waitForRun(*t.form); },
      none,
      [](Safeguards& t) {
          EXPECT_EQ(t.prompts.plain.messages, QStringList{kStaleGitea.arg("my-github")});
@@ -186,7 +186,7 @@ const Safeguard kSafeguards[] = {
          t.select("gitlab-main");
          t.chooseTarget("gitea-target");
      },
-     [](Safeguards& t) { t.form->MigrateClick(); },
+     [](Safeguards& t) { t.form->MigrateClick(); testing::waitForRun(*t.form); },
      none,
      [](Safeguards& t) {
          EXPECT_EQ(t.prompts.plain.messages, QStringList{kStaleGitea.arg("gitlab-main")});
@@ -199,7 +199,7 @@ const Safeguard kSafeguards[] = {
          t.listAndCheck("gitea-main", {"a"});
          t.listAndCheck("my-github", {"a"});
      },
-     [](Safeguards& t) { t.form->DeleteClick(); },
+     [](Safeguards& t) { t.form->DeleteClick(); testing::waitForRun(*t.form); },
      [](Safeguards&) {
          return QStringList{"DELETE github /repos/octo/a", "GET github /user/repos"};
      },
@@ -215,7 +215,7 @@ const Safeguard kSafeguards[] = {
      [](Safeguards& t) {
          t.listAndCheck("gitea-main", {"a", "kept", "b"});
      },
-     [](Safeguards& t) { t.form->DeleteClick(); },
+     [](Safeguards& t) { t.form->DeleteClick(); testing::waitForRun(*t.form); },
      [](Safeguards&) {
          return QStringList{"DELETE gitea /repos/tea/a", "DELETE gitea /repos/tea/b", "DELETE gitea /repos/tea/kept"} +
                 giteaRelisting();
@@ -240,7 +240,7 @@ const Safeguard kSafeguards[] = {
          badGateway.body = "Bad Gateway\n<html>nginx</html>";
          t.server.addFault(badGateway);
      },
-     [](Safeguards& t) { t.form->DeleteClick(); },
+     [](Safeguards& t) { t.form->DeleteClick(); testing::waitForRun(*t.form); },
      [](Safeguards&) {
          return QStringList{"DELETE github /repos/octo/b", "GET github /user/repos"};
      },
@@ -258,7 +258,7 @@ const Safeguard kSafeguards[] = {
          t.chooseTarget("gitea-target");
          t.server.addFault({FaultType::Cut, "/repos/migrate", 0, 1, 0});
      },
-     [](Safeguards& t) { t.form->MigrateClick(); },
+     [](Safeguards& t) { t.form->MigrateClick(); testing::waitForRun(*t.form); },
      [](Safeguards&) {
          return QStringList{"POST gitea /repos/migrate", "POST gitea /repos/migrate"};
      },
@@ -286,7 +286,7 @@ const Safeguard kSafeguards[] = {
          badGateway.body = "Bad Gateway";
          t.server.addFault(badGateway);
      },
-     [](Safeguards& t) { t.form->MigrateClick(); },
+     [](Safeguards& t) { t.form->MigrateClick(); testing::waitForRun(*t.form); },
      [](Safeguards&) {
          return QStringList{"POST gitea /repos/migrate", "POST gitea /repos/migrate"};
      },
@@ -310,7 +310,7 @@ const Safeguard kSafeguards[] = {
          taken.body = R"({"message":"The repository with the same name already exists."})";
          t.server.addFault(taken);
      },
-     [](Safeguards& t) { t.form->MigrateClick(); },
+     [](Safeguards& t) { t.form->MigrateClick(); testing::waitForRun(*t.form); },
      [](Safeguards&) {
          return QStringList{"POST gitea /repos/migrate", "POST gitea /repos/migrate"};
      },
@@ -327,7 +327,7 @@ const Safeguard kSafeguards[] = {
          t.listAndCheck("gitlab-main", {"My Project"});
          t.chooseTarget("gitea-target");
      },
-     [](Safeguards& t) { t.form->MigrateClick(); },
+     [](Safeguards& t) { t.form->MigrateClick(); testing::waitForRun(*t.form); },
      [](Safeguards&) { return QStringList{"POST gitea /repos/migrate"}; },
      [](Safeguards& t) {
          const QString project = t.clone(Kind::Gitlab, "lab", "my-project");
@@ -346,7 +346,7 @@ const Safeguard kSafeguards[] = {
          t.chooseTarget("github-target");
          t.fillIn("unused", "the description box", true);
      },
-     [](Safeguards& t) { t.form->MigrateClick(); },
+     [](Safeguards& t) { t.form->MigrateClick(); testing::waitForRun(*t.form); },
      [](Safeguards&) {
          return QStringList{"POST github /user/repos", "PUT github /repos/hub/gitlab-a/import"};
      },
@@ -370,7 +370,7 @@ const Safeguard kSafeguards[] = {
          noCommits.body = R"({"values": []})";
          t.server.addFault(noCommits);
      },
-     [](Safeguards& t) { t.form->ListClick(); },
+     [](Safeguards& t) { t.form->ListClick(); testing::waitForRun(*t.form); },
      [](Safeguards&) {
          return QStringList{"GET bitbucket /team/?pagelen=100", "GET bitbucket /team/MyRepo/commits",
                             "GET bitbucket /team/a/commits", "GET bitbucket /team/b/commits",
@@ -394,7 +394,7 @@ const Safeguard kSafeguards[] = {
          latin1.body = "Caf\xe9 b";
          t.server.addFault(latin1);
      },
-     [](Safeguards& t) { t.form->ListClick(); },
+     [](Safeguards& t) { t.form->ListClick(); testing::waitForRun(*t.form); },
      [](Safeguards&) { return giteaRelisting(); },
      [](Safeguards& t) {
          EXPECT_EQ(t.tableNames().size(), 7);
@@ -413,7 +413,7 @@ const Safeguard kSafeguards[] = {
          latin1.body = "\"description\":\"\xe9\"";
          t.server.addFault(latin1);
      },
-     [](Safeguards& t) { t.form->CreateClick(); },
+     [](Safeguards& t) { t.form->CreateClick(); testing::waitForRun(*t.form); },
      [](Safeguards&) { return QStringList{"POST gitlab /projects"}; },
      [](Safeguards& t) {
          EXPECT_EQ(t.prompts.timed, QStringList{"Status|Repository Created"});
@@ -431,7 +431,7 @@ const Safeguard kSafeguards[] = {
          latin1.body = "\"description\":\"\xe9\"";
          t.server.addFault(latin1);
      },
-     [](Safeguards& t) { t.form->CreateClick(); },
+     [](Safeguards& t) { t.form->CreateClick(); testing::waitForRun(*t.form); },
      [](Safeguards&) { return QStringList{"POST bitbucket /team/fresh"}; },
      [](Safeguards& t) {
          EXPECT_EQ(t.prompts.timed, QStringList{"Status|Repository Created"});
@@ -452,6 +452,7 @@ const Safeguard kSafeguards[] = {
      },
      [](Safeguards& t) {
          t.form->ListClick();
+         testing::waitForRun(*t.form);
          QTreeWidget* table = t.control<QTreeWidget>("ListView1");
          for (int i = 0; i < table->topLevelItemCount(); ++i)
              table->topLevelItem(i)->setSelected(table->topLevelItem(i)->text(1) == "evil\u240aname");
@@ -474,7 +475,7 @@ const Safeguard kSafeguards[] = {
      {}},
     {"a_name_with_a_line_feed_is_deleted_by_its_own_name",
      [](Safeguards& t) { t.listAndCheck("gitea-main", {"evil\u240aname"}); },
-     [](Safeguards& t) { t.form->DeleteClick(); },
+     [](Safeguards& t) { t.form->DeleteClick(); testing::waitForRun(*t.form); },
      [](Safeguards&) { return QStringList{"DELETE gitea /repos/tea/evil%0Aname"} + giteaRelisting(); },
      [](Safeguards& t) {
          EXPECT_EQ(t.memo("Memo2").mid(1), (QStringList{"path : evil\u240anamepushed",

@@ -109,7 +109,8 @@ TEST_P(ServiceListing, FetchesThePagesAndReadsTypedRecords)
     const auto client = service(listed);
     EXPECT_EQ(client->listingAddress(), listed.url + c.shownAddress);
 
-    const ListingResult result = listAccount(*client, *clients);
+    DirectRun run;
+    const ListingResult result = listAccount(*client, *clients, run);
     const auto gets = sent("GET");
     ASSERT_EQ(gets.size(), size_t(1 + c.commitsRequests));
     EXPECT_EQ(gets[0].target, target(c.account.kind, c.firstTarget));
