@@ -75,6 +75,7 @@ void TForm1::runEnded()
     for (QWidget* part : std::initializer_list<QWidget*>{ui->RunProgress, ui->RunStatus, ui->Cancel})
         part->hide();
     unsetCursor();
+    emit runFinished();
 }
 
 void TForm1::showProgress(int done, int total, const QString& text)

@@ -87,6 +87,10 @@ public:
     HttpClient& IdHTTP1() { return clients_.IdHTTP1; }
     HttpClient& IdHTTP2() { return clients_.IdHTTP2; }
 
+signals:
+    // The running operation ended and everything it had to show is shown.
+    void runFinished();
+
 public slots:
     void ComboBox1Change(int index);
     void ListClick();

@@ -1,16 +1,22 @@
 // Lists 10,000 repositories through the real window (offscreen) for a gitea account
 // (200 pages of 50) and a github account (pages of the service's default size), and
-// times the same HTTP requests made alone with the same client in the same run.
-// Prints figures; asserts nothing.
+// times the same HTTP requests made alone with the same client in the same run. The
+// clock runs from the click to the window's runFinished signal (the last row shown).
+// Beside the ratio: the time to the first row shown, and the longest time the window's
+// event loop went without running (a 1 ms timer probe that notes the gaps between its
+// ticks). Prints figures; asserts nothing.
 #include "bench/window_bench_support.h"
 #include "hostsim/server.h"
 #include "repodesk/Unit1.h"
 #include "repodesk/listing_pages.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -85,6 +91,44 @@ int requestsAlone(repodesk::HttpClient& client, const hostsim::Server& server, h
     return requests;
 }
 
+// One listing through the window, watched by a timer probe on the window's thread.
+struct Listing {
+    double seconds = 0;       // click to runFinished
+    double firstRow = -1;     // click to the first row in the table, as the probe saw it
+    double longestStall = 0;  // the longest gap between two ticks of the probe
+};
+
+Listing listThroughWindow(repodesk::TForm1& form, QPushButton* list, QTreeWidget* table)
+{
+    Listing listing;
+    QEventLoop loop;
+    QObject::connect(&form, &repodesk::TForm1::runFinished, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        listing.longestStall = std::max(listing.longestStall, double(now - lastTick) / 1e9);
+        lastTick = now;
+        if (listing.firstRow < 0 && table->topLevelItemCount() > 0)
+            listing.firstRow = double(now) / 1e9;
+    });
+    table->clear(); // so that the probe sees this listing's first row
+    clock.start();
+    probe.start();
+    list->click();  // returns at once; the listing runs on its own thread
+    if (form.isRunning())
+        loop.exec();
+    listing.seconds = double(clock.nsecsElapsed()) / 1e9;
+    // The stall that ends the listing: the last tick to the end.
+    listing.longestStall = std::max(listing.longestStall, double(clock.nsecsElapsed() - lastTick) / 1e9);
+    if (listing.firstRow < 0)
+        listing.firstRow = listing.seconds;
+    return listing;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -118,27 +162,29 @@ int main(int argc, char** argv)
     auto* table = form.findChild<QTreeWidget*>("ListView1");
 
     std::printf("listing %d repositories over HTTPS, median of %d runs\n", kRepositories, kRuns);
-    std::printf("%-7s %6s %9s %12s %12s %7s\n", "kind", "rows", "requests", "window (s)", "alone (s)", "ratio");
+    std::printf("%-7s %6s %9s %11s %10s %7s %14s %16s\n", "kind", "rows", "requests", "window (s)", "alone (s)",
+                "ratio", "first row (s)", "longest stall (ms)");
     const std::pair<int, hostsim::Kind> accounts[] = {{0, hostsim::Kind::Gitea}, {1, hostsim::Kind::Github}};
     for (const auto& [index, kind] : accounts) {
         form.ComboBox1Change(index);
-        std::vector<double> window, alone;
+        std::vector<double> window, alone, firstRow, stall;
         int requests = 0;
         for (int run = 0; run < kRuns; ++run) {
-            auto start = std::chrono::steady_clock::now();
-            list->click();
-            bench::waitForRun(form); // the clock stops when the last row is shown
-            window.push_back(secondsSince(start));
+            const Listing listing = listThroughWindow(form, list, table);
+            window.push_back(listing.seconds);
+            firstRow.push_back(listing.firstRow);
+            stall.push_back(listing.longestStall);
             QApplication::processEvents();
 
-            start = std::chrono::steady_clock::now();
+            const auto start = std::chrono::steady_clock::now();
             requests = requestsAlone(form.IdHTTP1(), server, kind);
             alone.push_back(secondsSince(start));
         }
         const double windowSeconds = median(window);
         const double aloneSeconds = median(alone);
-        std::printf("%-7s %6d %9d %12.3f %12.3f %7.2f\n", hostsim::kindWord(kind), table->topLevelItemCount(), requests,
-                    windowSeconds, aloneSeconds, windowSeconds / aloneSeconds);
+        std::printf("%-7s %6d %9d %11.3f %10.3f %7.2f %14.3f %16.1f\n", hostsim::kindWord(kind),
+                    table->topLevelItemCount(), requests, windowSeconds, aloneSeconds, windowSeconds / aloneSeconds,
+                    median(firstRow), median(stall) * 1000);
     }
     std::printf("peak memory (ru_maxrss): %.1f MB; %.1f MB with the simulator alone, before the window\n",
                 peakMegabytes(), peakAfterSimulator);
