@@ -45,6 +45,7 @@ TForm1::TForm1(const QStringList& arguments, const QString& programDir, Prompts&
     connect(run_.get(), &OperationRun::finished, this, &TForm1::runEnded);
 
     ui->Memo1->clear();
+    ui->Memo2->appendLine(QStringLiteral("Memo2"));
     startUp(arguments, programDir);
 }
 

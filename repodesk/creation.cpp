@@ -57,23 +57,23 @@ void TForm1::CreateClick()
 
 bool TForm1::showCreation(HostKind kind, const QString& base, const CreationResult& result)
 {
-    QPlainTextEdit* log = ui->Memo1;
+    common::OutputView* log = ui->Memo1;
     const Outcome& outcome = result.outcome;
     const QString status = QString::number(outcome.status());
-    auto showAnswer = [&] { log->appendPlainText(shownText(answerText(outcome.answer.body))); };
+    auto showAnswer = [&] { log->appendLine(shownText(answerText(outcome.answer.body))); };
     auto showNewAddress = [&](QLabel* label) {
         if (result.newAddress.isNull())
-            log->appendPlainText(missingMemberLine(result.addressMember));
+            log->appendLine(missingMemberLine(result.addressMember));
         else
             showAddress(label, result.newAddress);
     };
 
     switch (kind) {
     case HostKind::github:
-        log->appendPlainText(base);
+        log->appendLine(base);
         common::setCaption(ui->Label1, shownLine(result.body));
         if (!outcome.answered())
-            log->appendPlainText(outcome.failureLine);
+            log->appendLine(outcome.failureLine);
         // After a transport failure there is no answer: its status reads 0.
         common::setCaption(ui->Label5, status);
         if (!result.created) {
@@ -86,7 +86,7 @@ bool TForm1::showCreation(HostKind kind, const QString& base, const CreationResu
         break;
     case HostKind::gitea:
         if (!outcome.answered())
-            log->appendPlainText(outcome.failureLine);
+            log->appendLine(outcome.failureLine);
         if (!result.created)
             return false;
         common::setCaption(ui->Label5, status);
@@ -95,7 +95,7 @@ bool TForm1::showCreation(HostKind kind, const QString& base, const CreationResu
         showNewAddress(ui->Label1);
         break;
     case HostKind::gitlab:
-        log->appendPlainText(result.address);
+        log->appendLine(result.address);
         if (!outcome.answered()) {
             prompts_.message(this, outcome.failureClass);
             return false;
@@ -105,14 +105,14 @@ bool TForm1::showCreation(HostKind kind, const QString& base, const CreationResu
             return false;
         showAnswer();
         if (!result.answerIsObject) {
-            log->appendPlainText(QStringLiteral("Failed"));
+            log->appendLine(QStringLiteral("Failed"));
             return false;
         }
         showNewAddress(ui->Label2);
         break;
     case HostKind::bitbucket:
         common::setCaption(ui->Label2, shownLine(result.body));
-        log->appendPlainText(result.address);
+        log->appendLine(result.address);
         if (!outcome.answered()) {
             prompts_.message(this, outcome.failureClass);
             return false;
@@ -121,17 +121,17 @@ bool TForm1::showCreation(HostKind kind, const QString& base, const CreationResu
             return false;
         common::setCaption(ui->Label3, status);
         if (!result.answerIsObject) {
-            log->appendPlainText(QStringLiteral("Failed"));
+            log->appendLine(QStringLiteral("Failed"));
             return false;
         }
         // Each step of links.clone[0].href as far as the answer goes.
         if (result.addressMember != QLatin1String("links")) {
-            log->appendPlainText(QStringLiteral("links"));
+            log->appendLine(QStringLiteral("links"));
             if (result.cloneLinks >= 0) {
-                log->appendPlainText(QStringLiteral("clone"));
-                log->appendPlainText(QStringLiteral("array size is ") + QString::number(result.cloneLinks));
+                log->appendLine(QStringLiteral("clone"));
+                log->appendLine(QStringLiteral("array size is ") + QString::number(result.cloneLinks));
                 if (!result.newAddress.isNull())
-                    log->appendPlainText(shownLine(result.newAddress));
+                    log->appendLine(shownLine(result.newAddress));
             }
         }
         showNewAddress(ui->Label1);

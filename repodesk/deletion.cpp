@@ -31,7 +31,7 @@ void TForm1::DeleteClick()
     std::vector<Queued> queue;
     for (const RepoRecord& row : checkedRecords()) {
         queue.push_back({row.name, row.path});
-        ui->Memo2->appendPlainText(QStringLiteral("path : ") + shownLine(row.name) + QStringLiteral("pushed"));
+        ui->Memo2->appendLine(QStringLiteral("path : ") + shownLine(row.name) + QStringLiteral("pushed"));
     }
     const int index = currentAccount_;
     const Account account = accounts_.at(index);
@@ -49,9 +49,9 @@ void TForm1::DeleteClick()
                 ++deleted;
             run.toWindow([this, name = next.name, refusal] {
                 if (!refusal.isEmpty())
-                    ui->Memo2->appendPlainText(QStringLiteral("delete refused for ") + shownLine(name) +
+                    ui->Memo2->appendLine(QStringLiteral("delete refused for ") + shownLine(name) +
                                                QStringLiteral(": ") + refusal);
-                ui->Memo2->appendPlainText(QStringLiteral("delete cycle finished for ") + shownLine(name));
+                ui->Memo2->appendLine(QStringLiteral("delete cycle finished for ") + shownLine(name));
             });
         }
         QStringList notSent;
@@ -59,9 +59,9 @@ void TForm1::DeleteClick()
             notSent << QStringLiteral("not deleted, cancelled: ") + shownLine(queue[i].name);
         run.toWindow([this, notSent, deleted, queued] {
             if (!notSent.isEmpty())
-                ui->Memo2->appendPlainText(notSent.join(QLatin1Char('\n')));
+                ui->Memo2->appendLine(notSent.join(QLatin1Char('\n')));
             // The listing that follows replaces Memo1, where a refusal's answer stood.
-            ui->Memo2->appendPlainText(QStringLiteral("deleted %1 of %2").arg(deleted).arg(queued));
+            ui->Memo2->appendLine(QStringLiteral("deleted %1 of %2").arg(deleted).arg(queued));
         });
         // A cancelled deletion lists nothing more: the user asked to stop sending requests.
         if (run.stopRequested())
@@ -112,7 +112,11 @@ void TForm1::showDeletion(const DeletionResult& result)
         prompts_.message(this, result.outcome.failureClass);
         return;
     }
-    ui->Memo1->setPlainText(shownText(answerText(result.outcome.answer.body)));
+    // The answer replaces the log, as each deletion's answer always has.
+    ui->Memo1->clear();
+    const QString answer = shownText(answerText(result.outcome.answer.body));
+    if (!answer.isEmpty())
+        ui->Memo1->appendLine(answer);
 }
 
 } // namespace repodesk

@@ -1,14 +1,14 @@
 #include "repodesk/display_batch.h"
 
 #include "common/captions.h"
-
-#include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
+#include "common/output_view.h"
 
 namespace repodesk {
 
-DisplayBatch::Scope::Scope(DisplayBatch& batch, QPlainTextEdit* memo) : batch_(batch), memo_(memo) { ++batch_.depth_; }
+DisplayBatch::Scope::Scope(DisplayBatch& batch, common::OutputView* memo) : batch_(batch), memo_(memo)
+{
+    ++batch_.depth_;
+}
 
 DisplayBatch::Scope::~Scope()
 {
@@ -18,21 +18,15 @@ DisplayBatch::Scope::~Scope()
 
 void DisplayBatch::addLine(const QString& line)
 {
-    if (hasLines_)
-        text_ += newParagraph_ ? QChar(u'\n') : QChar(QChar::LineSeparator);
-    text_ += line;
-    hasLines_ = true;
-    newParagraph_ = false;
-    added_ = true;
+    lines_ << line;
 }
 
 void DisplayBatch::replaceAll(const QString& text)
 {
-    text_ = text;
-    hasLines_ = !text.isEmpty();
-    newParagraph_ = true;
+    lines_.clear();
+    if (!text.isEmpty())
+        lines_ << text;
     replace_ = true;
-    added_ = false;
 }
 
 void DisplayBatch::setCaption(QLabel* label, const QString& text)
@@ -45,28 +39,17 @@ void DisplayBatch::setCaption(QLabel* label, const QString& text)
     captions_.emplace_back(label, text);
 }
 
-void DisplayBatch::show(QPlainTextEdit* memo)
+void DisplayBatch::show(common::OutputView* memo)
 {
     for (const auto& [label, caption] : captions_)
         common::setCaption(label, caption);
-    if (replace_) {
-        memo->setPlainText(text_);
-    } else if (hasLines_) {
-        QTextCursor end(memo->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(memo->document()->isEmpty() ? text_ : QLatin1Char('\n') + text_);
-    }
-    // Added lines leave the view at the end of the log, as adding a line to a memo does.
-    if (added_) {
-        memo->moveCursor(QTextCursor::End);
-        memo->ensureCursorVisible();
-    }
-    text_.clear();
+    if (replace_)
+        memo->clear();
+    for (const QString& line : lines_)
+        memo->appendLine(line);
+    lines_.clear();
     captions_.clear();
     replace_ = false;
-    added_ = false;
-    newParagraph_ = true;
-    hasLines_ = false;
 }
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -82,18 +82,15 @@ void TForm1::showListing(int account, const ListingResult& result)
     // What was shown stays; the failure goes to the error box.
     if (result.failure)
         std::rethrow_exception(result.failure);
-    if (!result.cut.isEmpty()) {
-        displayBatch_.startParagraph();
+    if (!result.cut.isEmpty())
         displayBatch_.addLine(result.cut);
-    }
     if (!result.cancelled.isEmpty())
-        ui->Memo2->appendPlainText(result.cancelled);
+        ui->Memo2->appendLine(result.cancelled);
 }
 
 void TForm1::showRepository(RepoTable& table, const ListedRepository& repository)
 {
     const QString position = QString::number(repository.position);
-    displayBatch_.startParagraph();
     displayBatch_.addLine(QString());
     displayBatch_.addLine(position + QString(40, QLatin1Char('-')));
     displayBatch_.addLine(QStringLiteral("name: ") + shownLine(repository.name));

@@ -68,7 +68,7 @@ void TForm1::MigrateClick()
     std::vector<MigrationItem> queue;
     for (const RepoRecord& row : checked) {
         queue.push_back({row.name, row.clone_url, row.description});
-        ui->Memo2->appendPlainText(QStringLiteral("path : ") + shownLine(row.name) + QStringLiteral(" url : ") +
+        ui->Memo2->appendLine(QStringLiteral("path : ") + shownLine(row.name) + QStringLiteral(" url : ") +
                                    shownLine(row.clone_url));
     }
     startRun([this, queue, job = migrationJob()](RunContext& run) {
@@ -97,13 +97,13 @@ void TForm1::MigrateClick()
                 ++migrated;
             run.toWindow([this, outcome, renamed, failure, cloneUrl = item.cloneUrl] {
                 if (!renamed.isEmpty())
-                    ui->Memo2->appendPlainText(QStringLiteral("path is renamed to: ") + shownLine(renamed));
+                    ui->Memo2->appendLine(QStringLiteral("path is renamed to: ") + shownLine(renamed));
                 // One line for every copy that was not made, whatever stopped it; a name still
                 // taken after the retry included.
                 if (outcome != 0)
-                    ui->Memo2->appendPlainText(QStringLiteral("migrate failed for ") + shownLine(cloneUrl) +
+                    ui->Memo2->appendLine(QStringLiteral("migrate failed for ") + shownLine(cloneUrl) +
                                                QStringLiteral(": ") + failure);
-                ui->Memo2->appendPlainText(QStringLiteral("migrate cycle finished for ") + shownLine(cloneUrl));
+                ui->Memo2->appendLine(QStringLiteral("migrate cycle finished for ") + shownLine(cloneUrl));
             });
         }
         QStringList notSent;
@@ -111,8 +111,8 @@ void TForm1::MigrateClick()
             notSent << QStringLiteral("not migrated, cancelled: ") + shownLine(queue[i].cloneUrl);
         run.toWindow([this, notSent, migrated, queued] {
             if (!notSent.isEmpty())
-                ui->Memo2->appendPlainText(notSent.join(QLatin1Char('\n')));
-            ui->Memo2->appendPlainText(QStringLiteral("migrated %1 of %2").arg(migrated).arg(queued));
+                ui->Memo2->appendLine(notSent.join(QLatin1Char('\n')));
+            ui->Memo2->appendLine(QStringLiteral("migrated %1 of %2").arg(migrated).arg(queued));
         });
     });
 }
@@ -192,26 +192,26 @@ void TForm1::showImport(const Account& target, const QString& name, const Import
         if (!showCreation(HostKind::github, target.url, *result.creation))
             return;
     }
-    ui->Memo1->appendPlainText(result.address);
-    ui->Memo1->appendPlainText(shownLine(result.shownBody));
+    ui->Memo1->appendLine(result.address);
+    ui->Memo1->appendLine(shownLine(result.shownBody));
     if (!result.outcome.answered())
-        ui->Memo1->appendPlainText(result.outcome.failureLine);
-    ui->Memo1->appendPlainText(shownText(answerText(result.outcome.answer.body)));
+        ui->Memo1->appendLine(result.outcome.failureLine);
+    ui->Memo1->appendLine(shownText(answerText(result.outcome.answer.body)));
     if (!result.creation)
         common::setCaption(ui->Label5, QString::number(result.outcome.status()));
 }
 
 void TForm1::showGitCopyStart(const QString& cloneUrl, const QString& targetClone)
 {
-    ui->Memo2->appendPlainText(QStringLiteral("git copy started: ") + shownLine(cloneUrl) + QStringLiteral(" to ") +
+    ui->Memo2->appendLine(QStringLiteral("git copy started: ") + shownLine(cloneUrl) + QStringLiteral(" to ") +
                                shownLine(targetClone));
 }
 
 void TForm1::showGitCopy(const GitCopyResult& copy)
 {
     if (!copy.output.isEmpty())
-        ui->Memo1->appendPlainText(shownText(copy.output));
-    ui->Memo2->appendPlainText(QStringLiteral("git copy finished with exit code ") + QString::number(copy.exitCode));
+        ui->Memo1->appendLine(shownText(copy.output));
+    ui->Memo2->appendLine(QStringLiteral("git copy finished with exit code ") + QString::number(copy.exitCode));
 }
 
 } // namespace repodesk

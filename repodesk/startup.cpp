@@ -117,7 +117,7 @@ void TForm1::loadAccounts(const QString& path, bool encrypted)
     ui->ComboBox2->setCurrentIndex(-1);
     ui->ComboBox2->setEditText(QStringLiteral("ComboBox2"));
     if (!memoLines.isEmpty())
-        ui->Memo1->appendPlainText(memoLines.join(QLatin1Char('\n')));
+        ui->Memo1->appendLine(memoLines.join(QLatin1Char('\n')));
 }
 
 void TForm1::ComboBox1Change(int index)

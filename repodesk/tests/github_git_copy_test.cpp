@@ -1,5 +1,6 @@
 // Migration to a github target whose import API is gone: the copy made with git itself,
 // checked against the simulator's real git repositories.
+#include "common/output_view.h"
 #include "repodesk/git_copy.h"
 #include "repodesk/mirror_folder.h"
 #include "repodesk/tests/operations_fixture.h"
@@ -168,7 +169,7 @@ TEST_F(GitCopy, WrongSourceTokenFailsClearlyAndLeavesNothingBehind)
     chooseTarget("github-target");
     EXPECT_EQ(form->migrateRepository("copied", source, "d"), 1);
     EXPECT_EQ(memo("Memo2").last(), "git copy finished with exit code 128");
-    const QString log = control<QPlainTextEdit>("Memo1")->toPlainText();
+    const QString log = control<common::OutputView>("Memo1")->text();
     EXPECT_TRUE(log.contains("git copy: clone of " + source + " failed with exit code 128")) << log.toStdString();
     EXPECT_FALSE(log.contains("glpat-wrong-token"));
     EXPECT_TRUE(leftInTemp().isEmpty());
@@ -191,7 +192,7 @@ TEST_F(GitCopy, NoSecretOnAnyGitCommandLineInTheWindowOrInTheTrafficLog)
         << lines.join('\n').toStdString();
     EXPECT_EQ(lines.filter(QRegularExpression("^-C \\S+ push --mirror -- \\S+$")).size(), 1);
     const QString shown =
-        control<QPlainTextEdit>("Memo1")->toPlainText() + control<QPlainTextEdit>("Memo2")->toPlainText();
+        control<common::OutputView>("Memo1")->text() + control<common::OutputView>("Memo2")->text();
     const QString traffic = TrafficCapture::entries().join('\n');
     EXPECT_FALSE(traffic.isEmpty());
     for (const QString secret :

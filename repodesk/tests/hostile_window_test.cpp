@@ -2,6 +2,7 @@
 // shows is that no request reached another address (so no token did), which rows stay,
 // the message the user sees, and that the operation ends (the limits keep every row
 // within its test time).
+#include "common/output_view.h"
 #include "common/testing/recording_prompts.h"
 #include "hostsim/server.h"
 #include "repodesk/Unit1.h"
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,7 +184,7 @@ TEST_P(HostileWindow, SendsNoTokenElsewhereKeepsRowsAndSaysWhatHappened)
     const QStringList errors = common::testing::frameErrors().errors.mid(errorsBefore);
     switch (c.shown) {
     case Shown::lastMemo1Line:
-        EXPECT_EQ(control<QPlainTextEdit>("Memo1")->toPlainText().split('\n').last(), c.message);
+        EXPECT_EQ(control<common::OutputView>("Memo1")->text().split('\n').last(), c.message);
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
         break;
     case Shown::errorBox:

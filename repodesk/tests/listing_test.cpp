@@ -1,4 +1,5 @@
 // The repository table and the listing: order, marks, check boxes, clicks, pages.
+#include "common/output_view.h"
 #include "common/testing/recording_prompts.h"
 #include "hostsim/server.h"
 #include "repodesk/Unit1.h"
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -342,7 +342,7 @@ public:
     }
 
     QString caption(const char* label) const { return window->control<QLabel>(label)->text(); }
-    QStringList memoLines() const { return window->control<QPlainTextEdit>("Memo1")->toPlainText().split('\n'); }
+    QStringList memoLines() const { return window->control<common::OutputView>("Memo1")->text().split('\n'); }
     std::vector<std::string> requestTargets() const
     {
         std::vector<std::string> targets;

@@ -2,6 +2,7 @@
 // A window over a credentials file whose accounts live on a hostsim server started over
 // HTTPS for each test, with helpers to select accounts, list, check rows and read what the
 // server received.
+#include "common/output_view.h"
 #include "hostsim/server.h"
 #include "repodesk/Unit1.h"
 #include "repodesk/tests/recording_prompts.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUrl>
@@ -122,7 +122,7 @@ protected:
 
     template <class T> T* control(const char* name) const { return form->findChild<T*>(QString::fromLatin1(name)); }
     QString text(const char* label) const { return control<QLabel>(label)->text(); }
-    QStringList memo(const char* name) const { return control<QPlainTextEdit>(name)->toPlainText().split('\n'); }
+    QStringList memo(const char* name) const { return control<common::OutputView>(name)->text().split('\n'); }
 
     void select(const QString& label)
     {

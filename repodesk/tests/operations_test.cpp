@@ -1,6 +1,7 @@
 // Creation, deletion and migration driven through the window against hostsim over HTTPS:
 // what goes out (checked in the simulator's recorded requests), what the window shows,
 // and what the simulator holds afterwards.
+#include "common/output_view.h"
 #include "repodesk/tests/operations_fixture.h"
 
 #include <QClipboard>
@@ -124,7 +125,7 @@ TEST_F(Operations, GiteaTokenTravelsInAHeaderNeverInTheAddressOrTheWindow)
     EXPECT_EQ(post.target.find('?'), std::string::npos);
     EXPECT_EQ(post.header("Authorization"), kGiteaAuth);
     EXPECT_EQ(post.header("Accept"), "application/vnd.hmrc.1.0+json");
-    EXPECT_FALSE(control<QPlainTextEdit>("Memo1")->toPlainText().contains("gitea-tea-token"));
+    EXPECT_FALSE(control<common::OutputView>("Memo1")->text().contains("gitea-tea-token"));
 }
 
 TEST_F(Operations, UnknownKindSendsNothing)
@@ -312,19 +313,19 @@ TEST_F(Operations, RefusedDeletionIsShownInTheLog)
 {
     select("gitea-main");
     form->deleteRepository("no-such-repo");
-    EXPECT_TRUE(control<QPlainTextEdit>("Memo1")->toPlainText().contains("The target couldn't be found."));
+    EXPECT_TRUE(control<common::OutputView>("Memo1")->text().contains("The target couldn't be found."));
     EXPECT_TRUE(prompts.plain.messages.isEmpty());
 }
 
 TEST_F(Operations, DeletionTransportFailureShowsTheClassName)
 {
     select("gitea-main");
-    control<QPlainTextEdit>("Memo1")->setPlainText("kept");
+    control<common::OutputView>("Memo1")->setLines({"kept"});
     server.addFault({hostsim::FaultType::Cut, "", 0, -1, 0});
     form->deleteRepository("a");
     ASSERT_EQ(prompts.plain.messages.size(), 1);
     EXPECT_TRUE(QRegularExpression("^Http\\w*Error$").match(prompts.plain.messages[0]).hasMatch());
-    EXPECT_EQ(control<QPlainTextEdit>("Memo1")->toPlainText(), "kept");
+    EXPECT_EQ(control<common::OutputView>("Memo1")->text(), "kept");
 }
 
 TEST_F(Operations, DeletionOnAnUnknownKindSendsNothing)
@@ -351,7 +352,7 @@ protected:
         clone = server.cloneUrl(kind, owner, row);
         return form->migrateRepository(name, QString::fromStdString(clone), description, failure);
     }
-    QString log() const { return control<QPlainTextEdit>("Memo1")->toPlainText(); }
+    QString log() const { return control<common::OutputView>("Memo1")->text(); }
 
     std::string clone;
 };
@@ -674,7 +675,7 @@ TEST_F(Operations, SuccessfulAnswerMentioningSameIsNotRetried)
     form->MigrateClick();
     testing::waitForRun(*form);
     EXPECT_EQ(sent("POST").size(), 1u);
-    EXPECT_TRUE(control<QPlainTextEdit>("Memo1")->toPlainText().contains("the same as its sibling"));
+    EXPECT_TRUE(control<common::OutputView>("Memo1")->text().contains("the same as its sibling"));
     EXPECT_EQ(memo("Memo2").size(), 4);
     EXPECT_EQ(memo("Memo2").last(), "migrated 1 of 1");
 }

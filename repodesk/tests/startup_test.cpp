@@ -1,6 +1,7 @@
 // Start-up of the real main window, built offscreen: repository name, credentials file
 // choice, key prompt, account lists and selectors, and how each failure ends.
 #include "common/app_frame.h"
+#include "common/output_view.h"
 #include "common/testing/crash_probe.h"
 #include "credentials/credentials_file.h"
 #include "credentials/tcodec.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -141,7 +141,7 @@ TEST_F(StartUp, LoadsEveryAccountIntoTheListsSelectorsAndMemo)
     EXPECT_EQ(form->currentKind(), "github");
     EXPECT_EQ(control<QLineEdit>(*form, "Prefix")->text(), "github");
 
-    const QString memo = control<QPlainTextEdit>(*form, "Memo1")->toPlainText();
+    const QString memo = control<common::OutputView>(*form, "Memo1")->text();
     EXPECT_EQ(memo.split('\n').mid(0, 8),
               QStringList({"my-github-mirror", "https://api.github.example", "octo", "********", "gitlab-main",
                            "https://gitlab.example/api/v4", "zz", "*******"}));
@@ -194,7 +194,7 @@ TEST_F(StartUp, EncipheredFileIsReadWithTheTypedKey)
     EXPECT_EQ(form->accounts().ids[3], "ws,me@example.org");
     EXPECT_EQ(form->accounts().pats[0], "ghp_0123");
     EXPECT_EQ(form->targets().ids, QStringList({"octo", "zuvo", "ws,me@example.org"}));
-    const QString memo = control<QPlainTextEdit>(*form, "Memo1")->toPlainText();
+    const QString memo = control<common::OutputView>(*form, "Memo1")->text();
     EXPECT_TRUE(memo.contains("https://gitea.example/api/v1\nzuvo\n*\n"));
     EXPECT_FALSE(memo.contains("ghp_0123"));
 }
