@@ -46,11 +46,7 @@ public:
         DeletionResult result;
         result.address =
             account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') + percentEncodedSegment(name);
-        HttpClient& http = clients_.IdHTTP1;
-        http.clearCustomHeaders();
-        http.addCustomHeader(QStringLiteral("Content-Type: application/json"));
-        http.addCustomHeader(authorization());
-        result.outcome = callService([&] { return http.del(result.address); });
+        result.outcome = deleteWithToken(clients_.IdHTTP1, result.address, authorization());
         return result;
     }
 

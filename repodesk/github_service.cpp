@@ -45,12 +45,8 @@ public:
         DeletionResult result;
         result.address =
             account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') + percentEncodedSegment(name);
-        HttpClient& http = clients_.IdHTTP1;
-        http.setUserAgent(account_.id);
-        http.clearCustomHeaders();
-        http.addCustomHeader(QStringLiteral("Content-Type: application/json"));
-        http.addCustomHeader(authorization());
-        result.outcome = callService([&] { return http.del(result.address); });
+        clients_.IdHTTP1.setUserAgent(account_.id);
+        result.outcome = deleteWithToken(clients_.IdHTTP1, result.address, authorization());
         return result;
     }
 

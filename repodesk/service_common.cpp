@@ -36,6 +36,14 @@ void readCreationAnswer(CreationResult& result, int successStatus, bool objectRe
     result.cloneAddress = textMember(answer, "clone_url").value_or(QString());
 }
 
+Outcome deleteWithToken(HttpClient& http, const QString& address, const QString& authorization)
+{
+    http.clearCustomHeaders();
+    http.addCustomHeader(QStringLiteral("Content-Type: application/json"));
+    http.addCustomHeader(authorization);
+    return callService([&] { return http.del(address); });
+}
+
 ImportResult HostingService::importFrom(const ImportSource&, const NewRepository&)
 {
     throw std::logic_error("only gitea and github accounts take migrations");

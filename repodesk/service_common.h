@@ -17,6 +17,10 @@ std::optional<QString> textMember(const nlohmann::json& object, const char* name
 // the answer has it, "clone_url".
 void readCreationAnswer(CreationResult& result, int successStatus, bool objectRequired, const char* addressMember);
 
+// A DELETE as the token services send it: the custom lines a JSON content type and the
+// service's authorization line.
+Outcome deleteWithToken(HttpClient& http, const QString& address, const QString& authorization);
+
 std::unique_ptr<HostingService> makeGithubService(const Account& account, ServiceClients& clients);
 std::unique_ptr<HostingService> makeGitlabService(const Account& account, ServiceClients& clients);
 std::unique_ptr<HostingService> makeGiteaService(const Account& account, ServiceClients& clients);

@@ -89,8 +89,10 @@ TEST_F(RunWindow, CancelInTheMiddleOfAListingKeepsThePagesFetched)
 
     ASSERT_TRUE(waitForStatus("page 3"));
     EXPECT_GT(paints.paints, 0) << "the window did not repaint while the pages came";
+    // The page in flight: the one the status line names, or the next one when the work
+    // moved on before the window showed it.
+    const int pageInFlight = status().mid(5).toInt();
     QTest::mouseClick(control<QPushButton>("Cancel"), Qt::LeftButton);
-    const int pagesAtCancel = sentWith("/user/repos?page=");
     QElapsedTimer sinceCancel;
     sinceCancel.start();
     waitForRun(*form);
@@ -98,7 +100,8 @@ TEST_F(RunWindow, CancelInTheMiddleOfAListingKeepsThePagesFetched)
 
     // Only the request in flight was answered; nothing was asked for after it.
     const int pages = sentWith("/user/repos?page=");
-    EXPECT_EQ(pages, pagesAtCancel);
+    EXPECT_GE(pages, pageInFlight);
+    EXPECT_LE(pages, pageInFlight + 1);
     EXPECT_LT(pages, kPages);
     EXPECT_EQ(control<QTreeWidget>("ListView1")->topLevelItemCount(), pages * 50);
     EXPECT_EQ(memo("Memo2").last(),
