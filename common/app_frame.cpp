@@ -1,6 +1,7 @@
 #include "common/app_frame.h"
 
 #include "common/prompts.h"
+#include "common/screen_fit.h"
 
 #include <QWidget>
 
@@ -43,6 +44,7 @@ int runMainWindow(Prompts& prompts, const MainWindowFactory& makeMainWindow)
         prompts.error(nullptr, currentExceptionText());
         return 0;
     }
+    fitIntoScreen(*window);
     window->show();
     QApplication::exec();
     return 0;

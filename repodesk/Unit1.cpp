@@ -11,8 +11,8 @@ TForm1::TForm1(const QStringList& arguments, const QString& programDir, Prompts&
 {
     ui->setupUi(this);
     common::setFormFont(this, QStringLiteral("Tahoma"), 11);
-    setFixedSize(1062, 532);
-    ui->ComboBox2->setEditText(QStringLiteral("ComboBox2"));
+    // The form's size is where the window starts; the layouts let it grow and shrink.
+    resize(1062, 532);
     ui->ListView1->setColumnWidth(0, 60);
     ui->ListView1->setColumnWidth(1, 200);
     ui->ListView1->setColumnWidth(2, 250);
@@ -35,8 +35,14 @@ TForm1::TForm1(const QStringList& arguments, const QString& programDir, Prompts&
     connect(ui->SelectAll, &QCheckBox::clicked, this, &TForm1::SelectAllClick);
     connect(ui->ListView1, &QTreeWidget::itemClicked, this, &TForm1::ListView1Click);
 
+    // A text wider than its box shows its beginning, where labels and descriptions differ.
+    for (QComboBox* box : {ui->ComboBox1, ui->ComboBox2})
+        connect(box, &QComboBox::currentIndexChanged, box, [box] { box->lineEdit()->setCursorPosition(0); });
+
     ui->Memo1->clear();
     startUp(arguments, programDir);
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        edit->setCursorPosition(0);
 }
 
 TForm1::~TForm1() { delete ui; }

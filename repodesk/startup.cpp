@@ -8,8 +8,11 @@
 #include "repodesk/prompts.h"
 #include "ui_Unit1.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <stdexcept>
 
@@ -32,6 +35,15 @@ QString directoryNameOf(const QString& argument)
 }
 
 QString masked(const QString& secret) { return QString(secret.size(), QLatin1Char('*')); }
+
+// The selectors keep their width on the form; their lists open as wide as the longest
+// label, so every account can be told apart.
+void widenListToLongestItem(QComboBox* box)
+{
+    QAbstractItemView* list = box->view();
+    const int frame = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + frame);
+}
 
 }  // namespace
 
@@ -69,8 +81,7 @@ void TForm1::loadAccounts(const QString& path, bool encrypted)
     Codec1.Password(key_);
     const QStringList lines = credentials::withoutComments(credentials::readLines(path));
 
-    // The selectors' change events wait until the lists are complete; the target
-    // selector keeps its initial text with nothing selected.
+    // The selectors' change events wait until the lists are complete.
     const QSignalBlocker blockAccounts(ui->ComboBox1);
     const QSignalBlocker blockTargets(ui->ComboBox2);
     QStringList memoLines;
@@ -96,8 +107,11 @@ void TForm1::loadAccounts(const QString& path, bool encrypted)
                 *targetLists[field] << text;
         }
     }
-    ui->ComboBox2->setCurrentIndex(-1);
-    ui->ComboBox2->setEditText(QStringLiteral("ComboBox2"));
+    // The target selector shows the target that Migrate uses until another is chosen: the
+    // first one, or none. Selecting it here leaves the Migrate button as it is.
+    ui->ComboBox2->setCurrentIndex(targets_.size() > 0 ? 0 : -1);
+    widenListToLongestItem(ui->ComboBox1);
+    widenListToLongestItem(ui->ComboBox2);
     if (!memoLines.isEmpty())
         ui->Memo1->appendPlainText(memoLines.join(QLatin1Char('\n')));
 }

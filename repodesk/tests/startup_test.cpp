@@ -134,8 +134,8 @@ TEST_F(StartUp, LoadsEveryAccountIntoTheListsSelectorsAndMemo)
     EXPECT_EQ(items(accounts), form->accounts().labels);
     EXPECT_EQ(accounts->currentIndex(), 0);
     EXPECT_EQ(items(targets), form->targets().labels);
-    EXPECT_EQ(targets->currentIndex(), -1);
-    EXPECT_EQ(targets->currentText(), "ComboBox2");
+    EXPECT_EQ(targets->currentIndex(), 0);
+    EXPECT_EQ(targets->currentText(), "my-github-mirror");
     EXPECT_EQ(form->currentAccount(), 0);
     EXPECT_EQ(form->currentKind(), "github");
     EXPECT_EQ(control<QLineEdit>(*form, "Prefix")->text(), "github");
