@@ -101,9 +101,6 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The traffic log would write every page to the standard error stream in both measurements.
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "repodesk.http.debug=false");
     QTemporaryDir caDir;
     setenv("CURL_CA_BUNDLE", qPrintable(caDir.path() + "/hostsim-ca.pem"), 1);
 
