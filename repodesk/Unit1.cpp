@@ -6,7 +6,7 @@
 
 namespace repodesk {
 
-TForm1::TForm1(const QStringList& arguments, const QString& programDir, Prompts& prompts, QWidget* parent)
+TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, Prompts& prompts, QWidget* parent)
     : QWidget(parent), ui(new Ui::TForm1), prompts_(prompts)
 {
     ui->setupUi(this);
@@ -40,7 +40,7 @@ TForm1::TForm1(const QStringList& arguments, const QString& programDir, Prompts&
         connect(box, &QComboBox::currentIndexChanged, box, [box] { box->lineEdit()->setCursorPosition(0); });
 
     ui->Memo1->clear();
-    startUp(arguments, programDir);
+    startUp(arguments, folders);
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         edit->setCursorPosition(0);
 }

@@ -9,6 +9,7 @@
 //   table; Memo1 the log; Memo2 the progress of deletion and migration.
 #include "credentials/tcodec.h"
 #include "repodesk/accounts.h"
+#include "repodesk/credentials_folders.h"
 #include "repodesk/field_map.h"
 #include "repodesk/http_client.h"
 #include "repodesk/display_batch.h"
@@ -31,8 +32,10 @@ class TForm1 : public QWidget {
 
 public:
     // arguments: the command-line arguments after the program name.
-    // programDir: the directory that stands for "beside the executable".
-    TForm1(const QStringList& arguments, const QString& programDir, Prompts& prompts, QWidget* parent = nullptr);
+    // folders: the directory that stands for "beside the executable", and the user's
+    // configuration folder.
+    TForm1(const QStringList& arguments, const CredentialsFolders& folders, Prompts& prompts,
+           QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Start-up and accounts.
@@ -81,7 +84,7 @@ public slots:
     void ComboBox2Change(int index);
 
 private:
-    void startUp(const QStringList& arguments, const QString& programDir);
+    void startUp(const QStringList& arguments, const CredentialsFolders& folders);
     // importToGithub's copy where the service has no import API: git's exit code, or -1.
     int copyToGithubWithGit(const QString& cloneUrl, const QString& targetClone);
 

@@ -45,23 +45,53 @@ void widenListToLongestItem(QComboBox* box)
     list->setMinimumWidth(list->sizeHintForColumn(0) + frame);
 }
 
+// The credentials files of the first folder that holds either one; empty texts for
+// the files that folder lacks.
+struct CredentialsFiles {
+    QString plain;
+    QString encrypted;
+};
+
+CredentialsFiles findCredentialsFiles(const CredentialsFolders& folders)
+{
+    for (const QString& folder : {folders.besideProgram, folders.userConfig}) {
+        if (folder.isEmpty())
+            continue;
+        const QDir directory(folder);
+        CredentialsFiles files{directory.filePath(QStringLiteral("noenc-urls-pats.txt")),
+                               directory.filePath(QStringLiteral("urls-pats.txt"))};
+        const bool plain = QFileInfo::exists(files.plain);
+        const bool encrypted = QFileInfo::exists(files.encrypted);
+        if (!plain && !encrypted)
+            continue;
+        if (!plain)
+            files.plain.clear();
+        if (!encrypted)
+            files.encrypted.clear();
+        return files;
+    }
+    return {};
+}
+
 }  // namespace
 
-void TForm1::startUp(const QStringList& arguments, const QString& programDir)
+void TForm1::startUp(const QStringList& arguments, const CredentialsFolders& folders)
 {
     if (!arguments.isEmpty())
         ui->LabeledEdit1->setText(directoryNameOf(arguments.first()));
     ui->LabeledEdit1->setText(ui->LabeledEdit1->text().replace(QLatin1Char(' '), QLatin1Char('-')));
 
-    const QDir directory(programDir);
-    const QString plainPath = directory.filePath(QStringLiteral("noenc-urls-pats.txt"));
-    QString encryptedPath = directory.filePath(QStringLiteral("urls-pats.txt"));
-    if (QFileInfo::exists(plainPath)) {
-        loadAccounts(plainPath, false);
+    const CredentialsFiles files = findCredentialsFiles(folders);
+    if (!files.plain.isEmpty()) {
+        loadAccounts(files.plain, false);
     } else {
-        if (!QFileInfo::exists(encryptedPath)) {
+        QString encryptedPath = files.encrypted;
+        if (encryptedPath.isEmpty()) {
             prompts_.message(this, QStringLiteral("urls-pats.txt needed"));
-            encryptedPath = prompts_.chooseFile(this);
+            // The dialog opens where the next start would find the file, made if missing.
+            if (!folders.userConfig.isEmpty())
+                makePrivateFolder(folders.userConfig);
+            encryptedPath = prompts_.chooseFile(this, folders.userConfig);
             if (encryptedPath.isEmpty())
                 throw common::QuietExit();
         }

@@ -31,7 +31,7 @@ public:
     void message(QWidget*, const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
     void error(QWidget*, const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
     QString askKey(QWidget*) override { return {}; }
-    QString chooseFile(QWidget*) override { return {}; }
+    QString chooseFile(QWidget*, const QString&) override { return {}; }
     void showTimed(const QString&, const QString&) override {}
 };
 
