@@ -3,6 +3,7 @@
 #include "common/prompts.h"
 #include "common/screen_fit.h"
 
+#include <QIcon>
 #include <QWidget>
 
 namespace common {
@@ -53,6 +54,10 @@ int runMainWindow(Prompts& prompts, const MainWindowFactory& makeMainWindow)
 int runApplication(int& argc, char** argv, Prompts& prompts, const MainWindowFactory& makeMainWindow)
 {
     GuardedApplication app(argc, argv, prompts);
+    // Desktops match a window to its menu entry and icon by the program's name.
+    const QString name = QCoreApplication::applicationName();
+    QGuiApplication::setDesktopFileName(name);
+    QApplication::setWindowIcon(QIcon::fromTheme(name));
     return runMainWindow(prompts, makeMainWindow);
 }
 
