@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QUrl>
+#include <algorithm>
 #include <stdexcept>
 
 namespace repodesk {
@@ -73,6 +75,14 @@ CredentialsFiles findCredentialsFiles(const CredentialsFolders& folders)
     return {};
 }
 
+bool isHttpAddress(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
+           !url.host().isEmpty();
+}
+
 }  // namespace
 
 void TForm1::startUp(const QStringList& arguments, const CredentialsFolders& folders)
@@ -97,6 +107,12 @@ void TForm1::startUp(const QStringList& arguments, const CredentialsFolders& fol
         }
         key_ = prompts_.askKey(this);
         loadAccounts(encryptedPath, true);
+        // The cipher carries no check of its own, so a wrong key shows up here or never:
+        // every base address deciphers to an http(s) address under the right one (an
+        // empty line stays empty under any key).
+        const auto fits = [](const QString& url) { return url.isEmpty() || isHttpAddress(url); };
+        if (!std::all_of(accounts_.urls.cbegin(), accounts_.urls.cend(), fits))
+            throw std::runtime_error("The key does not fit urls-pats.txt.");
     }
     if (accounts_.size() == 0)
         throw std::runtime_error("The credentials file holds no account: an account takes 5 lines, "

@@ -263,10 +263,10 @@ TEST_P(CredentialsFolderOrder, FirstFolderHoldingAFileIsUsed)
     QTemporaryDir config;
     auto fill = [&](Holds holds, const QString& folder, const QString& where) {
         if (holds == Holds::plain || holds == Holds::both)
-            desk.writePlain(recordLines({{"github-plain-" + where, "u", "i", "p"}}),
+            desk.writePlain(recordLines({{"github-plain-" + where, "https://host.example/api", "i", "p"}}),
                             QDir(folder).filePath("noenc-urls-pats.txt"));
         if (holds == Holds::enciphered || holds == Holds::both)
-            desk.writeEncrypted({{"github-enciphered-" + where, "u", "i", "p"}}, "key",
+            desk.writeEncrypted({{"github-enciphered-" + where, "https://host.example/api", "i", "p"}}, "key",
                                 QDir(folder).filePath("urls-pats.txt"));
     };
     fill(c.besideProgram, desk.programDir.path(), "beside");
