@@ -7,7 +7,7 @@
 namespace repodesk {
 
 TForm1::TForm1(const QStringList& arguments, const QString& programDir, Prompts& prompts, QWidget* parent)
-    : QWidget(parent), ui(new Ui::TForm1), prompts_(prompts)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), prompts_(prompts)
 {
     ui->setupUi(this);
     common::setFormFont(this, QStringLiteral("Tahoma"), 11);
@@ -39,6 +39,6 @@ TForm1::TForm1(const QStringList& arguments, const QString& programDir, Prompts&
     startUp(arguments, programDir);
 }
 
-TForm1::~TForm1() { delete ui; }
+TForm1::~TForm1() = default;
 
 }  // namespace repodesk

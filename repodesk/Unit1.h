@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace repodesk {
@@ -85,7 +86,7 @@ private:
     // importToGithub's copy where the service has no import API: git's exit code, or -1.
     int copyToGithubWithGit(const QString& cloneUrl, const QString& targetClone);
 
-    Ui::TForm1* ui;
+    std::unique_ptr<Ui::TForm1> ui;  // owned also while start-up throws out of the constructor
     Prompts& prompts_;
     credentials::TCodec Codec1;
     HttpClient idHttp1_{QStringLiteral("IdHTTP1"), false};
