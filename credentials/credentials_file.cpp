@@ -10,6 +10,10 @@
 namespace credentials {
 namespace {
 
+// A handful of accounts takes a few hundred bytes; a larger file is not a credentials file,
+// and reading it whole would hold the window for minutes.
+constexpr qint64 kLargestFile = 16 * 1024 * 1024;
+
 QString shownPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
 // A byte-order mark chooses the encoding; the marks are tested in this order.
@@ -51,7 +55,21 @@ QStringList readLines(const QString& path, const common::CodePage& codePage)
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(
             QStringLiteral("Cannot open file \"%1\". %2").arg(shownPath(path), file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
+    // At most one byte past the ceiling, so neither a huge file nor a device fills the memory.
+    QByteArray bytes;
+    while (bytes.size() <= kLargestFile) {
+        const QByteArray part = file.read(kLargestFile + 1 - bytes.size());
+        if (part.isEmpty())
+            break;
+        bytes += part;
+    }
+    if (bytes.size() > kLargestFile) {
+        const QString size = file.size() > kLargestFile ? QString::number(file.size())
+                                                        : QStringLiteral("more than %1").arg(kLargestFile);
+        throw FileError(QStringLiteral("File \"%1\" is too large: %2 bytes; a credentials file holds at most 16 MiB.")
+                            .arg(shownPath(path), size)
+                            .toStdString());
+    }
     if (file.error() != QFileDevice::NoError)
         throw FileError(
             QStringLiteral("Cannot read file \"%1\". %2").arg(shownPath(path), file.errorString()).toStdString());

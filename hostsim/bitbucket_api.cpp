@@ -200,7 +200,7 @@ void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Re
                 response.set_header("WWW-Authenticate", "Basic realm=\"Bitbucket.org HTTP\"");
                 return bitbucketError(response, 401, "This API is only accessible with the following authentication types: basic");
             }
-            if (viewer != workspace)
+            if (viewer != workspace || repo->undeletable)
                 return bitbucketError(response, 403, "You do not have admin access to this repository.");
             deleteRepository(context, *workspace, repo->id);
             response.status = 204;

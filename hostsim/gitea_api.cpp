@@ -208,7 +208,7 @@ void handleGitea(ApiContext& context, const ApiRequest& request, httplib::Respon
         if (method == "GET")
             return answerJson(response, 200, repoObject(context, *owner, *repo));
         if (method == "DELETE") {
-            if (owner != account)
+            if (owner != account || repo->undeletable)
                 return giteaMessage(context, response, 403, "You do not have the permission to delete this repository.");
             deleteRepository(context, *owner, repo->id);
             response.status = 204;

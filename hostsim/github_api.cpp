@@ -188,7 +188,7 @@ void handleGithub(ApiContext& context, const ApiRequest& request, httplib::Respo
         if (s.size() == 3 && method == "GET")
             return answerJson(response, 200, repoObject(context, *owner, *repo));
         if (s.size() == 3 && method == "DELETE") {
-            if (owner != account)
+            if (owner != account || repo->undeletable)
                 return githubError(response, 403, "Must have admin rights to Repository.");
             deleteRepository(context, *owner, repo->id);
             response.status = 204;

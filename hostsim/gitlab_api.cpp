@@ -177,7 +177,7 @@ void handleGitlab(ApiContext& context, const ApiRequest& request, httplib::Respo
         if (method == "GET")
             return answerJson(response, 200, projectObject(context, *owner, *repo));
         if (method == "DELETE") {
-            if (owner != account)
+            if (owner != account || repo->undeletable)
                 return gitlabMessage(response, 403, "403 Forbidden");
             deleteRepository(context, *owner, repo->id);
             return gitlabMessage(response, 202, "202 Accepted");

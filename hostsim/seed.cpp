@@ -68,6 +68,7 @@ SeedRepository readRepository(const json& item, const std::string& where)
         repo.description = textMember(item, "description", where, false);
     repo.isPrivate = flagMember(item, "private", where);
     repo.empty = flagMember(item, "empty", where);
+    repo.undeletable = flagMember(item, "undeletable", where);
     if (auto created = textMember(item, "created", where, false); !created.empty())
         repo.createdAt = created;
     if (item.contains("commits_answer"))

@@ -22,6 +22,7 @@ struct SeedRepository {
     std::optional<std::string> description;  // nullopt: the service answers null
     bool isPrivate = false;
     bool empty = false;                       // no commits
+    bool undeletable = false;                 // the service refuses to delete it (403)
     std::string createdAt = "2024-01-15T09:30:00Z";  // UTC, "YYYY-MM-DDTHH:MM:SSZ"
     // bitbucket: the exact body of the commits answer, so that a test can pick its length.
     std::optional<std::string> commitsAnswer;

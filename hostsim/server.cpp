@@ -136,6 +136,11 @@ void Server::Impl::handle(const httplib::Request& request, httplib::Response& re
         std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
     if (fault && fault->type == FaultType::Status500)
         return answerJson(response, 500, Json{{"message", "Internal Server Error"}});
+    if (fault && fault->type == FaultType::Answer) {
+        response.status = fault->status;
+        response.set_content(fault->body, "application/json; charset=utf-8");
+        return;
+    }
 
     try {
         dispatch(request, response);
@@ -143,6 +148,11 @@ void Server::Impl::handle(const httplib::Request& request, httplib::Response& re
         answerJson(response, 500, Json{{"message", std::string("Internal Server Error: ") + error.what()}});
     }
 
+    if (fault && fault->type == FaultType::Rewrite && !fault->find.empty()) {
+        for (size_t at = response.body.find(fault->find); at != std::string::npos;
+             at = response.body.find(fault->find, at + fault->body.size()))
+            response.body.replace(at, fault->find.size(), fault->body);
+    }
     if (fault && fault->type == FaultType::MalformedJson) {
         response.body.resize(response.body.size() / 2);
         if (response.body.empty())

@@ -41,6 +41,8 @@ enum class FaultType {
     Status500,      // answer 500 without carrying the request out
     Cut,            // carry the request out, send the headers and half the body, close the connection
     MalformedJson,  // carry the request out, send only the first half of the answer's body
+    Answer,         // answer `status` with `body` without carrying the request out
+    Rewrite,        // carry the request out, then replace every `find` in the answer's body by `body`
 };
 
 struct Fault {
@@ -49,6 +51,9 @@ struct Fault {
     int after = 0;               // let this many matching requests through first
     int times = -1;              // how many requests it hits; -1: every one after `after`
     int delayMs = 0;             // Delay only
+    int status = 0;              // Answer only
+    std::string body;            // Answer: the whole body; Rewrite: what each `find` becomes
+    std::string find;            // Rewrite only
 };
 
 class Server {

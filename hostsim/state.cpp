@@ -66,6 +66,7 @@ State::State(const Seed& seed)
             repo.empty = seeded.empty;
             repo.createdAt = seeded.createdAt;
             repo.commitsAnswer = seeded.commitsAnswer;
+            repo.undeletable = seeded.undeletable;
             add(accounts_.back(), std::move(repo));
         }
     }

@@ -18,6 +18,7 @@ struct Repository {
     bool isPrivate = false;
     bool empty = true;
     bool mirror = false;
+    bool undeletable = false;  // deletion is refused, as for a token that may not delete it
     std::string createdAt;  // UTC, "YYYY-MM-DDTHH:MM:SSZ"
     std::optional<std::string> commitsAnswer;
 };

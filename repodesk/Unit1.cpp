@@ -18,6 +18,9 @@ TForm1::TForm1(const QStringList& arguments, const QString& programDir, Prompts&
     ui->ListView1->setColumnWidth(1, 200);
     ui->ListView1->setColumnWidth(2, 250);
     ui->ListView1->setColumnWidth(3, 150);
+    // Labels show addresses and texts from the services' answers: never as markup.
+    for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5})
+        label->setTextFormat(Qt::PlainText);
 
     // A pick from the list, or typed text that may name an item exactly.
     auto indexOfText = [](QComboBox* box, const QString& text) {

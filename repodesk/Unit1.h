@@ -27,6 +27,13 @@ class TForm1;
 }
 class Prompts;
 
+// What a migration to a github target asks of createGithubRepo, and what it gets back.
+struct GithubCreation {
+    QString description;  // the migrated row's, in place of the description box's
+    QString cloneAddress; // out: the answer's "clone_url" (empty when it has none)
+    QString failure;      // out: "<status> <reason>" or the transport failure when refused
+};
+
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -45,21 +52,24 @@ public:
     bool isBitbucketRepoEmpty(const QString& name);
     std::vector<RepoRecord> checkedRecords() const;
 
-    // Creation.
-    // cloneAddress, when given, receives the answer's "clone_url" (empty when it has none).
-    bool createGithubRepo(const QString& base, const QString& token, QString* cloneAddress = nullptr);
+    // Creation. migration, when given, is a migration's creation of its target repository.
+    bool createGithubRepo(const QString& base, const QString& token, GithubCreation* migration = nullptr);
     bool createGiteaRepo(const QString& base);
     bool createGitlabRepo(const QString& base);
     bool createBitbucketRepo(const QString& base);
 
-    // Deletion. path: the row's path where the listing gave one.
-    void deleteRepository(const QString& name, const QString& path = QString());
+    // Deletion. path: the row's path where the listing gave one. True when the service
+    // answered with a success status; refusal, when given, receives "<status> <reason>" otherwise.
+    bool deleteRepository(const QString& name, const QString& path = QString(), QString* refusal = nullptr);
     // Tells whether Ctrl and the left Alt key are held; tests replace it.
     void setDeleteChordQuery(std::function<bool()> query) { deleteChordHeld_ = std::move(query); }
 
-    // Migration.
-    int migrateRepository(const QString& name, const QString& cloneUrl, const QString& description);
-    int importToGithub(const QString& name, const QString& cloneUrl, const QString& description);
+    // Migration. -1: the name is taken; 0: migrated; 1: failed. failure, when given,
+    // receives why an attempt did not migrate (status and reason, transport failure, refusal).
+    int migrateRepository(const QString& name, const QString& cloneUrl, const QString& description,
+                          QString* failure = nullptr);
+    int importToGithub(const QString& name, const QString& cloneUrl, const QString& description,
+                       QString* failure = nullptr);
 
     // Process-wide state, readable by tests.
     const AccountLists& accounts() const { return accounts_; }
@@ -67,6 +77,8 @@ public:
     int currentAccount() const { return currentAccount_; }
     const QString& currentKind() const { return currentKind_; }
     int currentTarget() const { return currentTarget_; }
+    // The account whose listing the table shows; -1 before the first listing.
+    int listedAccount() const { return listedAccount_; }
     HostKind responseKind() const { return responseKind_; }
     HttpClient& IdHTTP1() { return idHttp1_; }
     HttpClient& IdHTTP2() { return idHttp2_; }
@@ -83,8 +95,11 @@ public slots:
 
 private:
     void startUp(const QStringList& arguments, const QString& programDir);
-    // importToGithub's copy where the service has no import API: git's exit code, or -1.
-    int copyToGithubWithGit(const QString& cloneUrl, const QString& targetClone);
+    // True when the table's rows were listed for the current account; else says so in a message.
+    bool rowsBelongToCurrentAccount();
+    // importToGithub's copy where the service has no import API: git's exit code, or -1;
+    // failure receives why when it is not 0.
+    int copyToGithubWithGit(const QString& cloneUrl, const QString& targetClone, QString* failure);
 
     std::unique_ptr<Ui::TForm1> ui;  // owned also while start-up throws out of the constructor
     Prompts& prompts_;
@@ -98,6 +113,8 @@ private:
     int currentAccount_ = 0;
     QString currentKind_;
     int currentTarget_ = 0;
+
+    int listedAccount_ = -1;
 
     JsonText listingText_;
     HostKind responseKind_ = HostKind::unknown;

@@ -1,6 +1,7 @@
 // Creating a repository on the current account.
 #include "common/captions.h"
 #include "repodesk/Unit1.h"
+#include "repodesk/answer_text.h"
 #include "repodesk/kinds.h"
 #include "repodesk/prompts.h"
 #include "repodesk/request_bodies.h"
@@ -19,8 +20,9 @@ namespace {
 
 const QString kJson = QStringLiteral("application/json");
 
-nlohmann::json parsed(const QByteArray& body)
+nlohmann::json parsed(const QByteArray& answer)
 {
+    const QByteArray body = validUtf8(answer);
     return nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
 }
 
@@ -68,7 +70,7 @@ QString bitbucketCloneAddress(const nlohmann::json& repository, QPlainTextEdit* 
         memo->appendPlainText(missingMemberLine(QStringLiteral("clone[0].href")));
         return {};
     }
-    memo->appendPlainText(*href);
+    memo->appendPlainText(shownLine(*href));
     return *href;
 }
 
@@ -103,41 +105,47 @@ void TForm1::CreateClick()
     prompts_.showTimed(QStringLiteral("Status"), QStringLiteral("Repository Created"));
 }
 
-bool TForm1::createGithubRepo(const QString& base, const QString& token, QString* cloneAddress)
+bool TForm1::createGithubRepo(const QString& base, const QString& token, GithubCreation* migration)
 {
     HttpClient& http = idHttp1_;
     http.clearCustomHeaders();
     http.addCustomHeader(QStringLiteral("Authorization: bearer ") + token);
     ui->Memo1->appendPlainText(base);
 
-    const QString body = creationBody(ui->CheckBox1->isChecked(), ui->LabeledEdit2->text(), ui->LabeledEdit1->text());
-    common::setCaption(ui->Label1, body);
+    const QString description = migration ? migration->description : ui->LabeledEdit2->text();
+    const QString body = creationBody(ui->CheckBox1->isChecked(), description, ui->LabeledEdit1->text());
+    common::setCaption(ui->Label1, shownLine(body));
     http.addCustomHeader(QStringLiteral("accept: application/json"));
     http.setContentType(kJson);
 
     // After a transport failure there is no answer: its status reads 0.
     HttpResponse answer;
+    QString cutOff;
     try {
         answer = http.post(base + QStringLiteral("/user/repos"), body.toUtf8());
     } catch (const HttpTransportError& failure) {
-        ui->Memo1->appendPlainText(transportFailureLine(failure));
+        cutOff = transportFailureLine(failure);
+        ui->Memo1->appendPlainText(cutOff);
     }
     common::setCaption(ui->Label5, QString::number(answer.status));
 
     if (answer.status != 201) {
         common::setCaption(ui->Label3, QStringLiteral("1"));
+        if (migration)
+            migration->failure = cutOff.isEmpty() ? refusalOf(answer) : cutOff;
         return false;
     }
     common::setCaption(ui->Label3, QString::number(answer.status));
-    ui->Memo1->appendPlainText(QString::fromUtf8(answer.body));
-    if (const auto address = textMember(parsed(answer.body), "html_url")) {
-        common::setCaption(ui->Label1, *address);
+    ui->Memo1->appendPlainText(shownText(answerText(answer.body)));
+    const nlohmann::json repository = parsed(answer.body);
+    if (const auto address = textMember(repository, "html_url")) {
+        common::setCaption(ui->Label1, shownLine(*address));
         putOnClipboard(ui->Label1->text());
     } else {
         ui->Memo1->appendPlainText(missingMemberLine(QStringLiteral("html_url")));
     }
-    if (cloneAddress)
-        *cloneAddress = textMember(parsed(answer.body), "clone_url").value_or(QString());
+    if (migration)
+        migration->cloneAddress = textMember(repository, "clone_url").value_or(QString());
     common::setCaption(ui->Label3, QStringLiteral("repository created"));
     return true;
 }
@@ -164,10 +172,10 @@ bool TForm1::createGiteaRepo(const QString& base)
 
     common::setCaption(ui->Label5, QString::number(answer.status));
     common::setCaption(ui->Label3, QString::number(answer.status));
-    ui->Memo1->appendPlainText(QString::fromUtf8(answer.body));
+    ui->Memo1->appendPlainText(shownText(answerText(answer.body)));
     if (const auto address = textMember(parsed(answer.body), "clone_url")) {
-        common::setCaption(ui->Label1, *address);
-        putOnClipboard(*address);
+        common::setCaption(ui->Label1, shownLine(*address));
+        putOnClipboard(ui->Label1->text());
     } else {
         ui->Memo1->appendPlainText(missingMemberLine(QStringLiteral("clone_url")));
     }
@@ -197,15 +205,15 @@ bool TForm1::createGitlabRepo(const QString& base)
     if (answer.status != 201)
         return false;
 
-    ui->Memo1->appendPlainText(QString::fromUtf8(answer.body));
+    ui->Memo1->appendPlainText(shownText(answerText(answer.body)));
     const nlohmann::json project = parsed(answer.body);
     if (!project.is_object()) {
         ui->Memo1->appendPlainText(QStringLiteral("Failed"));
         return false;
     }
     if (const auto address = textMember(project, "http_url_to_repo")) {
-        common::setCaption(ui->Label2, *address);
-        putOnClipboard(*address);
+        common::setCaption(ui->Label2, shownLine(*address));
+        putOnClipboard(ui->Label2->text());
     } else {
         ui->Memo1->appendPlainText(missingMemberLine(QStringLiteral("http_url_to_repo")));
     }
@@ -220,7 +228,7 @@ bool TForm1::createBitbucketRepo(const QString& base)
     const QString address = base + QLatin1Char('/') + owner.workspace + QLatin1Char('/') +
                             percentEncodedSegment(ui->LabeledEdit1->text().toLower());
     const QString body = bitbucketCreationBody(ui->CheckBox1->isChecked(), ui->LabeledEdit2->text());
-    common::setCaption(ui->Label2, body);
+    common::setCaption(ui->Label2, shownLine(body));
 
     HttpClient& http = idHttp2_;
     http.setUsername(owner.user);
@@ -247,8 +255,8 @@ bool TForm1::createBitbucketRepo(const QString& base)
     }
     const QString href = bitbucketCloneAddress(repository, ui->Memo1);
     if (!href.isNull()) {
-        common::setCaption(ui->Label1, href);
-        putOnClipboard(href);
+        common::setCaption(ui->Label1, shownLine(href));
+        putOnClipboard(ui->Label1->text());
     }
     common::setCaption(ui->Label3, QStringLiteral("repository created"));
     return true;

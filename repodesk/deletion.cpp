@@ -1,6 +1,7 @@
 // Deleting the checked repositories of the current account.
 #include "common/captions.h"
 #include "repodesk/Unit1.h"
+#include "repodesk/answer_text.h"
 #include "repodesk/key_chord.h"
 #include "repodesk/kinds.h"
 #include "repodesk/prompts.h"
@@ -19,6 +20,9 @@ void TForm1::DeleteClick()
     if (!held)
         return;
 
+    if (!rowsBelongToCurrentAccount())
+        return;
+
     struct Queued {
         QString name;
         QString path;
@@ -26,18 +30,27 @@ void TForm1::DeleteClick()
     std::deque<Queued> queue;
     for (const RepoRecord& row : checkedRecords()) {
         queue.push_back({row.name, row.path});
-        ui->Memo2->appendPlainText(QStringLiteral("path : ") + row.name + QStringLiteral("pushed"));
+        ui->Memo2->appendPlainText(QStringLiteral("path : ") + shownLine(row.name) + QStringLiteral("pushed"));
     }
+    const int queued = static_cast<int>(queue.size());
+    int deleted = 0;
     while (!queue.empty()) {
         const Queued next = queue.front();
-        deleteRepository(next.name, next.path);
-        ui->Memo2->appendPlainText(QStringLiteral("delete cycle finished for ") + next.name);
+        QString refusal;
+        if (deleteRepository(next.name, next.path, &refusal))
+            ++deleted;
+        else if (!refusal.isEmpty())
+            ui->Memo2->appendPlainText(QStringLiteral("delete refused for ") + shownLine(next.name) +
+                                       QStringLiteral(": ") + refusal);
+        ui->Memo2->appendPlainText(QStringLiteral("delete cycle finished for ") + shownLine(next.name));
         queue.pop_front();
     }
+    // The listing that follows replaces Memo1, where a refusal's answer stood.
+    ui->Memo2->appendPlainText(QStringLiteral("deleted %1 of %2").arg(deleted).arg(queued));
     ListClick();
 }
 
-void TForm1::deleteRepository(const QString& name, const QString& path)
+bool TForm1::deleteRepository(const QString& name, const QString& path, QString* refusal)
 {
     const QString label = accounts_.labels.value(currentAccount_);
     const QString url = accounts_.urls.value(currentAccount_);
@@ -46,7 +59,7 @@ void TForm1::deleteRepository(const QString& name, const QString& path)
     const QString kind = kindWord(label, kRequestOrder);
     if (kind == QLatin1String("unknown")) {
         common::setCaption(ui->Label2, QStringLiteral("unknown kind"));
-        return;
+        return false;
     }
 
     // Names are one path segment each: a "/" or "?" in a name cannot reach another address.
@@ -87,10 +100,13 @@ void TForm1::deleteRepository(const QString& name, const QString& path)
         answer = client->del(address);
     } catch (const HttpTransportError& failure) {
         prompts_.message(this, transportFailureClass(failure));
-        return;
+        return false;
     }
-    // The status is not examined: an error object from the service is what the log memo shows.
-    ui->Memo1->setPlainText(QString::fromUtf8(answer.body));
+    ui->Memo1->setPlainText(shownText(answerText(answer.body)));
+    const bool deleted = answer.status >= 200 && answer.status < 300;
+    if (!deleted && refusal)
+        *refusal = refusalOf(answer);
+    return deleted;
 }
 
 } // namespace repodesk

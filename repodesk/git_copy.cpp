@@ -2,9 +2,9 @@
 
 #include "common/settings.h"
 #include "gitrun/run_console_command.h"
+#include "repodesk/mirror_folder.h"
 #include "repodesk/request_bodies.h"
 
-#include <QTemporaryDir>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -85,14 +85,14 @@ GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target)
             result.output = QStringLiteral("git copy refused: not a plain http or https address: ") + word;
             return result;
         }
-    QTemporaryDir work;
+    const MirrorFolder work;
     if (!work.isValid()) {
-        result.output = QStringLiteral("git copy: no temporary directory: ") + work.errorString();
+        result.output = QStringLiteral("git copy: ") + work.errorString();
         return result;
     }
     const QString mirror = work.filePath(QStringLiteral("mirror.git"));
     if (mirror.contains(QLatin1Char('"'))) {
-        result.output = QStringLiteral("git copy: unusable temporary directory ") + mirror;
+        result.output = QStringLiteral("git copy: unusable folder for the mirror ") + mirror;
         return result;
     }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Copies a repository between two services with git itself, for a github target whose
 // source import API is gone: `git clone --mirror` from the source, `git push --mirror` to
-// the target, in a temporary directory removed afterwards whatever happens.
+// the target, in a folder of its own that only the user may enter (MirrorFolder), removed
+// afterwards whatever happens, or by the next copy when the program was killed.
 //
 // Credentials travel only in git's environment (an http.<url>.extraHeader per address,
 // through GIT_CONFIG_COUNT/KEY/VALUE), never on a command line or in an address;

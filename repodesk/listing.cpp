@@ -1,6 +1,7 @@
 // Listing the repositories of the current account.
 #include "common/captions.h"
 #include "repodesk/Unit1.h"
+#include "repodesk/answer_text.h"
 #include "repodesk/kinds.h"
 #include "repodesk/listing_pages.h"
 #include "repodesk/repo_table.h"
@@ -100,6 +101,7 @@ void TForm1::listRepositories(const QString& label, const QString& url, const QS
     displayBatch_.replaceAll(QString());
     idHttp1_.disconnect();
     RepoTable(ui->ListView1).clear();
+    listedAccount_ = currentAccount_;
     int i = 0;
     while (readRepository(i))
         ++i;
@@ -120,7 +122,7 @@ bool TForm1::readRepository(int i)
     displayBatch_.startParagraph();
     displayBatch_.addLine(QString());
     displayBatch_.addLine(QString::number(i + 1) + QString(40, QLatin1Char('-')));
-    displayBatch_.addLine(QStringLiteral("name: ") + name);
+    displayBatch_.addLine(QStringLiteral("name: ") + shownLine(name));
     QTreeWidgetItem* row = table.addRow(QString::number(i + 1), name);
 
     if (kind == HostKind::bitbucket) {
@@ -141,16 +143,16 @@ bool TForm1::readRepository(int i)
 
     if (!find(Role::clone_url))
         return false;
-    displayBatch_.addLine(QStringLiteral("clone_url: ") + listingText_.asText());
+    displayBatch_.addLine(QStringLiteral("clone_url: ") + shownLine(listingText_.asText()));
     table.setCloneUrl(row, listingText_.asText());
 
     if (!find(Role::description))
         return false;
-    displayBatch_.addLine(QStringLiteral("description: ") + listingText_.asText());
+    displayBatch_.addLine(QStringLiteral("description: ") + shownLine(listingText_.asText()));
     table.setDescription(row, listingText_.asText());
 
     if (kind != HostKind::bitbucket && find(Role::path)) {
-        displayBatch_.addLine(QStringLiteral("path: ") + listingText_.asText());
+        displayBatch_.addLine(QStringLiteral("path: ") + shownLine(listingText_.asText()));
         table.setPath(row, listingText_.asText());
     }
     if (kind != HostKind::bitbucket && find(Role::id)) {
@@ -161,17 +163,17 @@ bool TForm1::readRepository(int i)
 
     if (!find(Role::date))
         return false;
-    displayBatch_.addLine(QStringLiteral("date: ") + listingText_.asText());
+    displayBatch_.addLine(QStringLiteral("date: ") + shownLine(listingText_.asText()));
 
     if (!find(Role::isPrivate))
         return false;
     const bool readsBoolean = kind == HostKind::gitea || kind == HostKind::bitbucket;
     displayBatch_.addLine(QStringLiteral("private: ") +
-                       (readsBoolean ? trueOrFalse(listingText_.asBool()) : listingText_.asText()));
+                          (readsBoolean ? trueOrFalse(listingText_.asBool()) : shownLine(listingText_.asText())));
 
     if (!find(Role::clone_url))
         return false;
-    displayBatch_.addLine(QStringLiteral("clone_url: ") + listingText_.asText());
+    displayBatch_.addLine(QStringLiteral("clone_url: ") + shownLine(listingText_.asText()));
     displayBatch_.setCaption(ui->Label3, QString::number(i + 1));
     return true;
 }
@@ -188,8 +190,10 @@ bool TForm1::isBitbucketRepoEmpty(const QString& name)
                             QStringLiteral("/") + percentEncodedSegment(name) +
                             QStringLiteral("/commits");
     const HttpResponse answer = idHttp2_.get(address);
-    displayBatch_.replaceAll(QString::fromUtf8(answer.body));
-    return answer.body.size() < 30;
+    displayBatch_.replaceAll(shownText(answerText(answer.body)));
+    // Only the service's list of commits can tell; a short error answer says nothing about them.
+    const bool answered = answer.status >= 200 && answer.status < 300;
+    return answered && answer.body.size() < 30;
 }
 
 }  // namespace repodesk

@@ -1,5 +1,6 @@
 #include "repodesk/listing_pages.h"
 
+#include "repodesk/answer_text.h"
 #include "repodesk/field_map.h"
 
 #include <QRegularExpression>
@@ -37,8 +38,9 @@ const std::set<std::string>& membersRead()
 // Parses a page keeping only the members read of each repository (the elements of a
 // top array, or of a top object's "values"). A github repository carries some eighty
 // members; building them all took most of the time and memory of a large listing.
-json parsePage(const QByteArray& body)
+json parsePage(const QByteArray& answer)
 {
+    const QByteArray body = validUtf8(answer);
     bool topIsArray = false;
     std::string topKey;
     auto keep = [&](int depth, json::parse_event_t event, json& parsed) {

@@ -2,6 +2,8 @@
 #include "repodesk/repo_table.h"
 
 #include "repodesk/Unit1.h"
+#include "repodesk/answer_text.h"
+#include "repodesk/prompts.h"
 #include "ui_Unit1.h"
 
 #include <QBrush>
@@ -23,12 +25,16 @@ const QColor kWhite(255, 255, 255);
 
 // A row holds what has no column as plain members: the order reads names thousands of
 // times during a listing, and item data would copy each one through a QVariant.
+// The columns show the texts made safe to show; requests take the members as the
+// service gave them.
 class RepoRow : public QTreeWidgetItem {
 public:
     static constexpr int kType = QTreeWidgetItem::UserType + 1;
     explicit RepoRow(const QString& rowName) : QTreeWidgetItem(kType), name(rowName) {}
 
-    const QString name;  // also shown in the name column
+    const QString name;
+    QString cloneUrl;
+    QString description;
     QString path;
     QString id;
     std::optional<bool> empty;
@@ -85,7 +91,7 @@ QTreeWidgetItem* RepoTable::addRow(const QString& caption, const QString& name)
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
     row->setCheckState(captionColumn, Qt::Unchecked);
     row->setText(captionColumn, caption);
-    row->setText(nameColumn, name);
+    row->setText(nameColumn, shownLine(name));
     for (int column = 0; column < columnCount; ++column)
         row->setBackground(column, kWhite);
     view_->addTopLevelItem(row);
@@ -94,12 +100,14 @@ QTreeWidgetItem* RepoTable::addRow(const QString& caption, const QString& name)
 
 void RepoTable::setCloneUrl(QTreeWidgetItem* row, const QString& text)
 {
-    row->setText(cloneUrlColumn, text);
+    repoRow(row)->cloneUrl = text;
+    row->setText(cloneUrlColumn, shownLine(text));
 }
 
 void RepoTable::setDescription(QTreeWidgetItem* row, const QString& text)
 {
-    row->setText(descriptionColumn, text);
+    repoRow(row)->description = text;
+    row->setText(descriptionColumn, shownLine(text));
 }
 
 void RepoTable::setPath(QTreeWidgetItem* row, const QString& text)
@@ -162,8 +170,7 @@ void RepoTable::setAllChecked(bool checked)
 RepoRecord RepoTable::record(const QTreeWidgetItem* item) const
 {
     const RepoRow* row = repoRow(item);
-    return {row->text(captionColumn), row->name, row->text(cloneUrlColumn), row->text(descriptionColumn),
-            row->path, row->id, row->empty};
+    return {row->text(captionColumn), row->name, row->cloneUrl, row->description, row->path, row->id, row->empty};
 }
 
 std::vector<RepoRecord> RepoTable::checkedRecords() const
@@ -186,8 +193,23 @@ void TForm1::ListView1Click()
     const QList<QTreeWidgetItem*> selected = ui->ListView1->selectedItems();
     if (selected.isEmpty())
         return;
-    ui->clone_url->setText(RepoTable(ui->ListView1).record(selected.first()).clone_url);
+    ui->clone_url->setText(shownLine(RepoTable(ui->ListView1).record(selected.first()).clone_url));
     QGuiApplication::clipboard()->setText(ui->clone_url->text());
+}
+
+// Selecting another account leaves the table as it is, so its rows may name repositories
+// of the account listed before; acting on them with the selected account's credentials
+// would delete or copy the wrong repositories (the same names are common across services).
+bool TForm1::rowsBelongToCurrentAccount()
+{
+    if (listedAccount_ < 0 || listedAccount_ == currentAccount_)
+        return true;
+    const QString listed = accounts_.labels.value(listedAccount_);
+    const QString selected = accounts_.labels.value(currentAccount_);
+    prompts_.message(this, QStringLiteral("The table shows the repositories of \"%1\", not of the selected account "
+                                          "\"%2\". List \"%2\" first.")
+                               .arg(listed, selected));
+    return false;
 }
 
 std::vector<RepoRecord> TForm1::checkedRecords() const

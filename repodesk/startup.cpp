@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
+#include <QUrl>
+#include <algorithm>
 #include <stdexcept>
 
 namespace repodesk {
@@ -32,6 +34,14 @@ QString directoryNameOf(const QString& argument)
 }
 
 QString masked(const QString& secret) { return QString(secret.size(), QLatin1Char('*')); }
+
+bool isHttpAddress(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
+           !url.host().isEmpty();
+}
 
 }  // namespace
 
@@ -55,6 +65,12 @@ void TForm1::startUp(const QStringList& arguments, const QString& programDir)
         }
         key_ = prompts_.askKey(this);
         loadAccounts(encryptedPath, true);
+        // The cipher carries no check of its own, so a wrong key shows up here or never:
+        // every base address deciphers to an http(s) address under the right one (an
+        // empty line stays empty under any key).
+        const auto fits = [](const QString& url) { return url.isEmpty() || isHttpAddress(url); };
+        if (!std::all_of(accounts_.urls.cbegin(), accounts_.urls.cend(), fits))
+            throw std::runtime_error("The key does not fit urls-pats.txt.");
     }
     if (accounts_.size() == 0)
         throw std::runtime_error("The credentials file holds no account: an account takes 5 lines, "

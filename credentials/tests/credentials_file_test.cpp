@@ -98,6 +98,53 @@ TEST_F(CredentialsFile, BinaryFileIsRefusedNamingTheFile)
     }
 }
 
+// A credentials file of a few accounts takes a few hundred bytes: one of a gigabyte is a
+// mistake, refused at once with its size rather than read for minutes.
+TEST_F(CredentialsFile, FileOverSixteenMebibytesIsRefusedNamingItsSize)
+{
+    constexpr qint64 ceiling = 16 * 1024 * 1024;
+    const QByteArray line = QByteArray(1023, 'x') + '\n';
+    const struct {
+        const char* title;
+        qint64 size;         // of a file of 1 KiB lines, cut at this size
+        const char* refusal; // empty: read
+    } cases[] = {
+        {"exactly 16 MiB", ceiling, ""},
+        {"one byte more", ceiling + 1, "16777217 bytes"},
+        {"a gigabyte", qint64(1) << 30, "1073741824 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        QFile file(path("big.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (qint64 written = 0; written < std::min(c.size, ceiling + 1); written += line.size())
+            file.write(line.left(std::min<qint64>(line.size(), c.size - written)));
+        ASSERT_TRUE(file.resize(c.size)); // the rest of a gigabyte as a sparse tail
+        file.close();
+        try {
+            const QStringList lines = credentials::readLines(path("big.txt"), cp1252());
+            EXPECT_STREQ(c.refusal, "");
+            EXPECT_EQ(lines.size(), ceiling / line.size());
+        } catch (const FileError& e) {
+            const QString message = QString::fromUtf8(e.what());
+            EXPECT_TRUE(message.contains(path("big.txt"))) << e.what();
+            EXPECT_TRUE(message.contains(c.refusal)) << e.what();
+            EXPECT_TRUE(message.contains("16 MiB")) << e.what();
+            EXPECT_STRNE(c.refusal, "") << e.what();
+        }
+    }
+}
+
+TEST_F(CredentialsFile, DeviceThatNeverEndsIsRefused)
+{
+    try {
+        credentials::readLines("/dev/zero", cp1252());
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("more than 16777216 bytes")) << e.what();
+    }
+}
+
 TEST_F(CredentialsFile, MissingOrUnopenableFileNamesFileAndReason)
 {
     const struct {

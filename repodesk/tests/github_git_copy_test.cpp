@@ -1,6 +1,7 @@
 // Migration to a github target whose import API is gone: the copy made with git itself,
 // checked against the simulator's real git repositories.
 #include "repodesk/git_copy.h"
+#include "repodesk/mirror_folder.h"
 #include "repodesk/tests/operations_fixture.h"
 #include "repodesk/tests/traffic_capture.h"
 
@@ -72,6 +73,8 @@ protected:
         qputenv("PATH", tools.path().toUtf8() + ":" + savedPath);
         savedTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", temporaries.path().toUtf8());
+        savedCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
         source = QString::fromStdString(server.cloneUrl(Kind::Gitlab, "lab", "a"));
     }
     void TearDown() override
@@ -81,6 +84,10 @@ protected:
             qunsetenv("TMPDIR");
         else
             qputenv("TMPDIR", savedTemp);
+        if (savedCache.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", savedCache);
     }
     QStringList logLines(const char* name) const
     {
@@ -90,9 +97,11 @@ protected:
         return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
     }
     QStringList gitCommandLines() const { return logLines("arguments.log"); }
+    // What the copies left in the temporary folder and among the mirrors.
     QStringList leftInTemp() const
     {
-        return QDir(temporaries.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const auto filter = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+        return QDir(temporaries.path()).entryList(filter) + QDir(MirrorFolder::location()).entryList(filter);
     }
     QString targetUrl(const std::string& name) const
     {
@@ -101,8 +110,10 @@ protected:
 
     QTemporaryDir tools;
     QTemporaryDir temporaries;
+    QTemporaryDir cache;
     QByteArray savedPath;
     QByteArray savedTemp;
+    QByteArray savedCache;
     QString source;
 };
 
@@ -128,9 +139,9 @@ TEST_F(GitCopy, RetiredImportIsReplacedByACopyWithEveryBranchTagAndCommit)
     for (const auto& get : sent("GET"))
         EXPECT_NE(get.target, target(Kind::Github, "/repos/hub/gitlab-a"));
     const QStringList progress = memo("Memo2");
-    EXPECT_EQ(progress.mid(2),
-              (QStringList{"git copy started: " + source + " to " + targetUrl("gitlab-a"),
-                           "git copy finished with exit code 0", "migrate cycle finished for " + source}));
+    EXPECT_EQ(progress.mid(2), (QStringList{"git copy started: " + source + " to " + targetUrl("gitlab-a"),
+                                            "git copy finished with exit code 0",
+                                            "migrate cycle finished for " + source, "migrated 1 of 1"}));
     const QStringList sourceRefs = refsOf(source, "glpat-lab-token");
     EXPECT_GE(sourceRefs.size(), 5); // HEAD, main, feature, v1.0 and its commit, light
     EXPECT_EQ(refsOf(targetUrl("gitlab-a"), "ghp-hub-token"), sourceRefs);
@@ -285,7 +296,7 @@ TEST_F(GitCopy, RenamedRetryCopiesUnderTheNewName)
     const QString proj = QString::fromStdString(server.cloneUrl(Kind::Gitlab, "lab", "proj"));
     const QStringList progress{"git copy started: " + proj + " to " + targetUrl("gitlabproj"),
                                "git copy finished with exit code 0", "path is renamed to: gitlabproj",
-                               "migrate cycle finished for " + proj};
+                               "migrate cycle finished for " + proj, "migrated 1 of 1"};
     EXPECT_EQ(memo("Memo2").mid(2).join('\n').toStdString(), progress.join('\n').toStdString());
     EXPECT_EQ(refsOf(targetUrl("gitlabproj"), "ghp-hub-token"), refsOf(proj, "glpat-lab-token"));
     EXPECT_TRUE(leftInTemp().isEmpty());

@@ -102,7 +102,7 @@ inline hostsim::ServerOptions tlsOptions()
 
 class Operations : public ::testing::Test {
 protected:
-    Operations() : server(operationsSeed(), tlsOptions())
+    explicit Operations(const hostsim::Seed& seed = operationsSeed()) : server(seed, tlsOptions())
     {
         server.start();
         qputenv("CURL_CA_BUNDLE", QByteArray::fromStdString(server.caFile()));

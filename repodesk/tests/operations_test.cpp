@@ -332,7 +332,7 @@ TEST_F(Operations, DeletionOnAnUnknownKindSendsNothing)
 class MigrationAttempt : public Operations {
 protected:
     int attempt(const QString& source, const QString& targetLabel, const QString& name, const std::string& row,
-                const QString& description = "About a")
+                const QString& description = "About a", QString* failure = nullptr)
     {
         select(source);
         chooseTarget(targetLabel);
@@ -341,7 +341,7 @@ protected:
                                                          : Kind::Gitlab;
         const std::string owner = kind == Kind::Bitbucket ? "team" : kind == Kind::Gitea ? "tea" : "lab";
         clone = server.cloneUrl(kind, owner, row);
-        return form->migrateRepository(name, QString::fromStdString(clone), description);
+        return form->migrateRepository(name, QString::fromStdString(clone), description, failure);
     }
     QString log() const { return control<QPlainTextEdit>("Memo1")->toPlainText(); }
 
@@ -416,11 +416,14 @@ TEST_F(MigrationAttempt, BitbucketSourceSendsItsWholeId)
     EXPECT_TRUE(exists(Kind::Gitea, "tgt", "bitbucket-a"));
 }
 
-TEST_F(MigrationAttempt, TransportFailureIsLoggedAsOutcomeZero)
+TEST_F(MigrationAttempt, TransportFailureIsLoggedAsOutcomeOne)
 {
     server.addFault({hostsim::FaultType::Cut, "/repos/migrate", 0, -1, 0});
-    EXPECT_EQ(attempt("gitlab-main", "gitea-target", "gitlab-a", "a"), 0);
-    EXPECT_EQ(log().split('\n').filter(QRegularExpression("^Http\\w*Error:")).size(), 1);
+    QString failure;
+    EXPECT_EQ(attempt("gitlab-main", "gitea-target", "gitlab-a", "a", "About a", &failure), 1);
+    const QStringList caught = log().split('\n').filter(QRegularExpression("^Http\\w*Error:"));
+    ASSERT_EQ(caught.size(), 1);
+    EXPECT_EQ(failure, caught[0]);
     EXPECT_EQ(text("Label5"), "0");
 }
 
@@ -497,6 +500,7 @@ TEST_P(DeletionClick, QueuesDeletesEachAndListsAgain)
         progress << "path : " + name + "pushed";
     for (const QString& name : c.names)
         progress << "delete cycle finished for " + name;
+    progress << QString("deleted %1 of %1").arg(c.names.size());
     EXPECT_EQ(memo("Memo2"), progress);
 
     const auto deletes = sent("DELETE");
@@ -522,22 +526,24 @@ TEST_F(Operations, DeletionLoopGoesOnAfterARefusalAndACutConnection)
     server.addFault({hostsim::FaultType::Cut, "/repos/tea/b", 0, 1, 0});
     form->DeleteClick();
     EXPECT_EQ(sent("DELETE").size(), 3u);
-    EXPECT_EQ(memo("Memo2").mid(4), (QStringList{"delete cycle finished for a", "delete cycle finished for b",
-                                                 "delete cycle finished for c"}));
+    EXPECT_EQ(memo("Memo2").mid(4),
+              (QStringList{"delete refused for a: 404 The target couldn't be found.", "delete cycle finished for a",
+                           "delete cycle finished for b", "delete cycle finished for c", "deleted 1 of 3"}));
     ASSERT_EQ(prompts.plain.messages.size(), 1);
     EXPECT_TRUE(prompts.plain.messages[0].startsWith("Http"));
     EXPECT_FALSE(exists(Kind::Gitea, "tea", "c"));
 }
 
-TEST_F(Operations, DeletionOnAnUnknownKindSendsNothingButStillLogsAndLists)
+// An account of unknown kind lists nothing, so the table it shows is always another account's.
+TEST_F(Operations, DeletionOnAnUnknownKindSendsNothing_TheRowsAreAnotherAccounts)
 {
     listAndCheck("gitea-main", {"a", "b"});
     select("nothing");
     form->DeleteClick();
-    EXPECT_TRUE(sent("DELETE").empty());
-    EXPECT_EQ(text("Label2"), "unknown kind");
-    EXPECT_EQ(memo("Memo2").mid(1), (QStringList{"path : apushed", "path : bpushed", "delete cycle finished for a",
-                                                 "delete cycle finished for b"}));
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(memo("Memo2"), QStringList{"Memo2"});
+    ASSERT_EQ(prompts.plain.messages.size(), 1);
+    EXPECT_TRUE(prompts.plain.messages[0].contains("\"gitea-main\"")) << prompts.plain.messages[0].toStdString();
 }
 
 // ---------------------------------------------------------------- migration, the click
@@ -572,9 +578,10 @@ TEST_P(MigrationRename, TakenNameIsRetriedOnceWithTheKindWordInFront)
         attempts << QString::fromStdString(body.value(github ? "name" : "repo_name", ""));
     }
     EXPECT_EQ(attempts, (QStringList{c.first, c.second}));
-    EXPECT_EQ(memo("Memo2"), (QStringList{"Memo2", "path : proj url : " + QString::fromStdString(clone),
-                                          "path is renamed to: " + c.second,
-                                          "migrate cycle finished for " + QString::fromStdString(clone)}));
+    EXPECT_EQ(
+        memo("Memo2"),
+        (QStringList{"Memo2", "path : proj url : " + QString::fromStdString(clone), "path is renamed to: " + c.second,
+                     "migrate cycle finished for " + QString::fromStdString(clone), "migrated 1 of 1"}));
     const auto migrated = server.repository(targetKind, owner, c.second.toStdString());
     ASSERT_TRUE(migrated.has_value());
     EXPECT_FALSE(migrated->empty);
@@ -595,7 +602,8 @@ TEST_F(Operations, SuccessfulAnswerMentioningSameIsNotRetried)
     form->MigrateClick();
     EXPECT_EQ(sent("POST").size(), 1u);
     EXPECT_TRUE(control<QPlainTextEdit>("Memo1")->toPlainText().contains("the same as its sibling"));
-    EXPECT_EQ(memo("Memo2").size(), 3);
+    EXPECT_EQ(memo("Memo2").size(), 4);
+    EXPECT_EQ(memo("Memo2").last(), "migrated 1 of 1");
 }
 
 TEST_F(Operations, SameGiteaAccountIsRefusedOncePerRow)
