@@ -108,6 +108,10 @@ void writeLinesAtomically(const QString& path, const QStringList& lines, const c
     };
     if (!file.open(QIODevice::WriteOnly))
         fail("create");
+    // The file holds the credentials: readable by its owner only, whatever it was before,
+    // and so before any of it is written.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        fail("protect");
     // The explicit flush matters: commit() alone would publish a file whose buffered
     // tail failed to reach the disk.
     if (file.write(bytes) != bytes.size() || !file.flush())
