@@ -34,6 +34,15 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
+void GuardedApplication::showCurrentException()
+{
+    auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance());
+    if (app)
+        app->prompts_.error(activeWindow(), currentExceptionText());
+    else
+        qCritical("%s", qPrintable(currentExceptionText()));
+}
+
 int runMainWindow(Prompts& prompts, const MainWindowFactory& makeMainWindow)
 {
     std::unique_ptr<QWidget> window;

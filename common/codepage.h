@@ -1,6 +1,7 @@
 #pragma once
 // Conversion between the windows' Unicode text and an 8-bit code page.
 #include <QString>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,29 @@ public:
     QString toUnicode(std::string_view bytes) const;
 
     const std::string& name() const { return name_; }
+    // UTF-8 is converted by the suite's own code, without a conversion library.
+    bool isUtf8() const { return isUtf8_; }
 
 private:
     std::string name_;
+    bool isUtf8_;
+};
+
+// Decodes many pieces of text in one code page with a conversion opened once, as the output
+// view does for every line it shows. For one thread at a time.
+class TextDecoder {
+public:
+    explicit TextDecoder(const CodePage& codePage);
+    ~TextDecoder();
+    TextDecoder(const TextDecoder&) = delete;
+    TextDecoder& operator=(const TextDecoder&) = delete;
+
+    // The same text as CodePage::toUnicode.
+    QString decode(std::string_view bytes);
+
+private:
+    struct Conversion;
+    std::unique_ptr<Conversion> conversion_;  // none for UTF-8
 };
 
 }  // namespace common

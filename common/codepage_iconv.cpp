@@ -3,10 +3,12 @@
 #include "common/codepage.h"
 
 #include "common/settings.h"
+#include "common/utf8.h"
 
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
+#include <strings.h>
 
 namespace common {
 namespace {
@@ -75,9 +77,19 @@ size_t utf8CharLength(const char* p, size_t left)
 
 size_t oneByte(const char*, size_t) { return 1; }
 
+bool namesUtf8(const std::string& name)
+{
+    return strcasecmp(name.c_str(), "UTF-8") == 0 || strcasecmp(name.c_str(), "UTF8") == 0;
+}
+
+QString fromUtf8Bytes(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 }  // namespace
 
-CodePage::CodePage(std::string name) : name_(std::move(name))
+CodePage::CodePage(std::string name) : name_(std::move(name)), isUtf8_(namesUtf8(name_))
 {
     Converter check(name_, "UTF-8");
 }
@@ -90,14 +102,37 @@ const CodePage& CodePage::ansi()
 
 std::string CodePage::fromUnicode(const QString& text) const
 {
+    // Qt's encoder writes "?" for a lone surrogate, as the conversion below does.
     const QByteArray utf8 = text.toUtf8();
+    if (isUtf8_)
+        return utf8.toStdString();
     return Converter(name_, "UTF-8").convert(std::string_view(utf8.constData(), utf8.size()), utf8CharLength);
 }
 
 QString CodePage::toUnicode(std::string_view bytes) const
 {
-    const std::string utf8 = Converter("UTF-8", name_).convert(bytes, oneByte);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (isUtf8_)
+        return decodeUtf8(bytes);
+    return fromUtf8Bytes(Converter("UTF-8", name_).convert(bytes, oneByte));
+}
+
+struct TextDecoder::Conversion {
+    explicit Conversion(const std::string& name) : toUtf8("UTF-8", name) {}
+    Converter toUtf8;
+};
+
+TextDecoder::TextDecoder(const CodePage& codePage)
+    : conversion_(codePage.isUtf8() ? nullptr : std::make_unique<Conversion>(codePage.name()))
+{
+}
+
+TextDecoder::~TextDecoder() = default;
+
+QString TextDecoder::decode(std::string_view bytes)
+{
+    if (!conversion_)
+        return decodeUtf8(bytes);
+    return fromUtf8Bytes(conversion_->toUtf8.convert(bytes, oneByte));
 }
 
 }  // namespace common

@@ -19,4 +19,14 @@ const QString& caBundlePath()
     return path;
 }
 
+std::chrono::minutes migrationTimeLimit()
+{
+    static const std::chrono::minutes limit = [] {
+        bool number = false;
+        const int minutes = qEnvironmentVariable("REPODESK_MIGRATE_MINUTES").trimmed().toInt(&number);
+        return std::chrono::minutes(number && minutes > 0 ? minutes : 60);
+    }();
+    return limit;
+}
+
 }  // namespace common

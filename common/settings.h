@@ -1,6 +1,7 @@
 #pragma once
-// The suite's two settings, both environment variables read once on first use.
+// The suite's settings, environment variables read once on first use.
 #include <QString>
+#include <chrono>
 #include <string>
 
 namespace common {
@@ -11,5 +12,10 @@ const std::string& ansiCodePageName();
 
 // CURL_CA_BUNDLE: a CA bundle used in place of the system's; empty when unset.
 const QString& caBundlePath();
+
+// REPODESK_MIGRATE_MINUTES: how long repodesk waits for gitea's answer to a migration,
+// which comes only once the server has cloned the repository. A whole number of
+// minutes from 1; default 60.
+std::chrono::minutes migrationTimeLimit();
 
 }  // namespace common

@@ -27,7 +27,8 @@ QStringList withoutComments(const QStringList& lines);
 inline int recordCount(const QStringList& lines) { return static_cast<int>(lines.size() / 5); }
 
 // Writes each line followed by CR LF in codePage, through a temporary file beside
-// path that then replaces it, so a failed write leaves the previous file whole.
+// path that then replaces it, so a failed write leaves the previous file whole. The
+// file is readable and writable by its owner only (mode 0600).
 void writeLinesAtomically(const QString& path, const QStringList& lines,
                           const common::CodePage& codePage = common::CodePage::ansi());
 

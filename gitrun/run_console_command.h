@@ -2,19 +2,16 @@
 // Runs one console program to its end, hidden, and hands back everything it wrote to its
 // standard output and standard error (one stream, in the order written) with its exit code.
 // Failures are reported as one line on standard error and an empty result; exitCode is
-// written only once the child's end has been observed.
+// written only once the child's end has been observed. The window's thread waits meanwhile:
+// the windows themselves use ConsoleRun, which hands the output over as it arrives.
+#include "gitrun/console_process.h"
+
 #include <QString>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace gitrun
 {
-
-// Entries "NAME=value" added to the inherited environment of the child, replacing an
-// inherited entry of the same name (for example credentials that must not appear on the
-// command line, or GIT_TERMINAL_PROMPT=0).
-using EnvironmentEntries = std::vector<std::string>;
 
 // Byte form: the command line is commandName, one blank, argumentText, split into words
 // (blanks separate, double quotes group); the output bytes come back unchanged.

@@ -4,19 +4,27 @@
 #include "gitrun/directory_part.h"
 
 #include <QDir>
+#include <QFile>
+#include <filesystem>
+#include <system_error>
 
 namespace gitrun
 {
 
-QString enterWorkingDirectory(const QStringList& arguments)
+WorkingDirectory enterWorkingDirectory(const QStringList& arguments)
 {
     const QString directory =
         arguments.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) : directoryPart(arguments.first());
     const common::CodePage& codePage = common::CodePage::ansi();
     const QString held = codePage.toUnicode(codePage.fromUnicode(directory));
-    if (!held.isEmpty())
-        QDir::setCurrent(held);
-    return held;
+    if (held.isEmpty())
+        return {held, {}};
+    std::error_code error;
+    std::filesystem::current_path(std::filesystem::path(QFile::encodeName(held).toStdString()), error);
+    if (!error)
+        return {held, {}};
+    return {held, QStringLiteral("Cannot enter the working directory \"%1\": %2")
+                      .arg(held, QString::fromLocal8Bit(error.message()))};
 }
 
 } // namespace gitrun

@@ -1,6 +1,7 @@
 #include "hostsim/server.h"
 
 #include "hostsim/api.h"
+#include "hostsim/faults.h"
 #include "hostsim/git_http.h"
 #include "hostsim/git_store.h"
 #include "hostsim/tls_ca.h"
@@ -132,27 +133,60 @@ void Server::Impl::handle(const httplib::Request& request, httplib::Response& re
         recorded.push_back(std::move(record));
         fault = faultFor(request.target);
     }
-    if (fault && fault->type == FaultType::Delay)
+    const FaultType type = fault ? fault->type : FaultType::Delay;
+    if (fault && type == FaultType::Delay)
         std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
-    if (fault && fault->type == FaultType::Status500)
+    if (fault && type == FaultType::Status500)
         return answerJson(response, 500, Json{{"message", "Internal Server Error"}});
-    if (fault && fault->type == FaultType::Answer) {
+    if (fault && type == FaultType::Answer) {
         response.status = fault->status;
         response.set_content(fault->body, "application/json; charset=utf-8");
         return;
     }
+    if (fault && type == FaultType::Redirect)
+        return answerRedirect(*fault, response);
+    if (fault && type == FaultType::HugeBody)
+        return answerHugeBody(*fault, response);
 
+    const bool repeated = fault && (type == FaultType::RepeatedPage || type == FaultType::EndlessPages);
     try {
-        dispatch(request, response);
+        if (repeated) {
+            httplib::Request firstPage = request;
+            firstPage.params.erase("page");
+            firstPage.params.emplace("page", "1");
+            dispatch(firstPage, response);
+        } else {
+            dispatch(request, response);
+        }
     } catch (const std::exception& error) {
         answerJson(response, 500, Json{{"message", std::string("Internal Server Error: ") + error.what()}});
     }
 
-    if (fault && fault->type == FaultType::Rewrite && !fault->find.empty()) {
+    if (fault && type == FaultType::Rewrite && !fault->find.empty()) {
         for (size_t at = response.body.find(fault->find); at != std::string::npos;
              at = response.body.find(fault->find, at + fault->body.size()))
             response.body.replace(at, fault->find.size(), fault->body);
     }
+    if (fault && type == FaultType::SelfLinkingNextPage)
+        announceNextPage(response, root() + request.target);
+    if (repeated) {
+        const int page = pageParameter(request, "page", 1, 1 << 30);
+        std::string next;
+        {
+            std::lock_guard lock(mutex);
+            const ApiContext api = context();
+            next = pageLink(api, ApiRequest{request, {}, request.target.substr(0, request.target.find('?'))}, "page",
+                            page + 1);
+        }
+        if (type == FaultType::EndlessPages)
+            appendToNames(response, "-p" + std::to_string(page));
+        announceNextPage(response, next);
+    }
+    if (fault && type == FaultType::DeepNesting)
+        nestDescription(response, fault->depth);
+    if (fault && type == FaultType::Drip)
+        drip(response, fault->delayMs);
+
     if (fault && fault->type == FaultType::MalformedJson) {
         response.body.resize(response.body.size() / 2);
         if (response.body.empty())

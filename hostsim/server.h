@@ -37,12 +37,20 @@ struct RecordedRequest {
 };
 
 enum class FaultType {
-    Delay,          // answer after `delayMs` milliseconds
-    Status500,      // answer 500 without carrying the request out
-    Cut,            // carry the request out, send the headers and half the body, close the connection
-    MalformedJson,  // carry the request out, send only the first half of the answer's body
-    Answer,         // answer `status` with `body` without carrying the request out
-    Rewrite,        // carry the request out, then replace every `find` in the answer's body by `body`
+    Delay,         // answer after `delayMs` milliseconds
+    Status500,     // answer 500 without carrying the request out
+    Cut,           // carry the request out, send the headers and half the body, close the connection
+    MalformedJson, // carry the request out, send only the first half of the answer's body
+    Answer,        // answer `status` with `body` without carrying the request out
+    Rewrite,       // carry the request out, then replace every `find` in the answer's body by `body`
+    // Hostile answers:
+    Redirect,            // answer `status` (0: 302) with "Location: `location`" without carrying the request out
+    SelfLinkingNextPage, // the answer names its own address as the next page (Link header, bitbucket "next")
+    RepeatedPage,        // every page is answered as page 1 and announces the page after it as next
+    EndlessPages,        // as RepeatedPage, with the page number appended to every repository name
+    HugeBody,            // answer 200 with `bytes` bytes of one JSON text (0: without end), sent chunked
+    Drip,                // carry the request out, send the answer one byte every `delayMs` milliseconds
+    DeepNesting,         // carry the request out; the first repository's description nests `depth` arrays
 };
 
 struct Fault {
@@ -50,10 +58,13 @@ struct Fault {
     std::string targetContains;  // applies to requests whose target contains this text ("" = all)
     int after = 0;               // let this many matching requests through first
     int times = -1;              // how many requests it hits; -1: every one after `after`
-    int delayMs = 0;             // Delay only
-    int status = 0;              // Answer only
+    int delayMs = 0;             // Delay and Drip
+    int status = 0;              // Answer and Redirect
     std::string body;            // Answer: the whole body; Rewrite: what each `find` becomes
     std::string find;            // Rewrite only
+    std::string location;        // Redirect
+    long long bytes = 0;         // HugeBody
+    int depth = 0;               // DeepNesting
 };
 
 class Server {

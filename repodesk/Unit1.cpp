@@ -1,5 +1,6 @@
 #include "repodesk/Unit1.h"
 
+#include "common/app_frame.h"
 #include "common/captions.h"
 #include "repodesk/prompts.h"
 #include "ui_Unit1.h"
@@ -7,7 +8,7 @@
 namespace repodesk {
 
 TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, Prompts& prompts, QWidget* parent)
-    : QWidget(parent), ui(new Ui::TForm1), prompts_(prompts)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), prompts_(prompts)
 {
     ui->setupUi(this);
     common::setFormFont(this, QStringLiteral("Tahoma"), 11);
@@ -25,18 +26,20 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     auto indexOfText = [](QComboBox* box, const QString& text) {
         return box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     };
-    connect(ui->ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
+    // Handlers are guarded: an exception must not travel through Qt's frames.
+    using common::guarded;
+    connect(ui->ComboBox1, &QComboBox::activated, this, guarded(this, &TForm1::ComboBox1Change));
     connect(ui->ComboBox1, &QComboBox::editTextChanged, this,
-            [this, indexOfText](const QString& text) { ComboBox1Change(indexOfText(ui->ComboBox1, text)); });
-    connect(ui->ComboBox2, &QComboBox::activated, this, &TForm1::ComboBox2Change);
+            guarded([this, indexOfText](const QString& text) { ComboBox1Change(indexOfText(ui->ComboBox1, text)); }));
+    connect(ui->ComboBox2, &QComboBox::activated, this, guarded(this, &TForm1::ComboBox2Change));
     connect(ui->ComboBox2, &QComboBox::editTextChanged, this,
-            [this, indexOfText](const QString& text) { ComboBox2Change(indexOfText(ui->ComboBox2, text)); });
-    connect(ui->List, &QPushButton::clicked, this, &TForm1::ListClick);
-    connect(ui->Create, &QPushButton::clicked, this, &TForm1::CreateClick);
-    connect(ui->Delete, &QPushButton::clicked, this, &TForm1::DeleteClick);
-    connect(ui->Migrate, &QPushButton::clicked, this, &TForm1::MigrateClick);
-    connect(ui->SelectAll, &QCheckBox::clicked, this, &TForm1::SelectAllClick);
-    connect(ui->ListView1, &QTreeWidget::itemClicked, this, &TForm1::ListView1Click);
+            guarded([this, indexOfText](const QString& text) { ComboBox2Change(indexOfText(ui->ComboBox2, text)); }));
+    connect(ui->List, &QPushButton::clicked, this, guarded(this, &TForm1::ListClick));
+    connect(ui->Create, &QPushButton::clicked, this, guarded(this, &TForm1::CreateClick));
+    connect(ui->Delete, &QPushButton::clicked, this, guarded(this, &TForm1::DeleteClick));
+    connect(ui->Migrate, &QPushButton::clicked, this, guarded(this, &TForm1::MigrateClick));
+    connect(ui->SelectAll, &QCheckBox::clicked, this, guarded(this, &TForm1::SelectAllClick));
+    connect(ui->ListView1, &QTreeWidget::itemClicked, this, guarded(this, &TForm1::ListView1Click));
 
     // A text wider than its box shows its beginning, where labels and descriptions differ.
     for (QComboBox* box : {ui->ComboBox1, ui->ComboBox2})
@@ -48,6 +51,6 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
         edit->setCursorPosition(0);
 }
 
-TForm1::~TForm1() { delete ui; }
+TForm1::~TForm1() = default;
 
 }  // namespace repodesk

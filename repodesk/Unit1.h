@@ -7,17 +7,19 @@
 //   LabeledEdit1 repository name, LabeledEdit2 description; clone_url the clicked
 //   row's address; SelectAll checks or clears every row; ListView1 the repository
 //   table; Memo1 the log; Memo2 the progress of deletion and migration.
+#include "common/settings.h"
 #include "credentials/tcodec.h"
 #include "repodesk/accounts.h"
 #include "repodesk/credentials_folders.h"
+#include "repodesk/display_batch.h"
 #include "repodesk/field_map.h"
 #include "repodesk/http_client.h"
-#include "repodesk/display_batch.h"
 #include "repodesk/repo_record.h"
 
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace repodesk {
@@ -72,6 +74,8 @@ public:
                           QString* failure = nullptr);
     int importToGithub(const QString& name, const QString& cloneUrl, const QString& description,
                        QString* failure = nullptr);
+    // The limits of gitea's migration request (tests shorten them).
+    void setMigrationLimits(const HttpLimits& limits) { migrationLimits_ = limits; }
 
     // Process-wide state, readable by tests.
     const AccountLists& accounts() const { return accounts_; }
@@ -103,11 +107,14 @@ private:
     // failure receives why when it is not 0.
     int copyToGithubWithGit(const QString& cloneUrl, const QString& targetClone, QString* failure);
 
-    Ui::TForm1* ui;
+    std::unique_ptr<Ui::TForm1> ui;  // owned also while start-up throws out of the constructor
     Prompts& prompts_;
     credentials::TCodec Codec1;
     HttpClient idHttp1_{QStringLiteral("IdHTTP1"), false};
     HttpClient idHttp2_{QStringLiteral("IdHTTP2"), true};
+    // gitea answers a migration only when its clone is done, so the request has no stall
+    // rule, only a long overall limit.
+    HttpLimits migrationLimits_{HttpLimits().answerBytes, common::migrationTimeLimit(), std::chrono::seconds(0)};
 
     QString key_;
     AccountLists accounts_;

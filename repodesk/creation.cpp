@@ -2,6 +2,7 @@
 #include "common/captions.h"
 #include "repodesk/Unit1.h"
 #include "repodesk/answer_text.h"
+#include "repodesk/json_bounds.h"
 #include "repodesk/kinds.h"
 #include "repodesk/prompts.h"
 #include "repodesk/request_bodies.h"
@@ -23,7 +24,7 @@ const QString kJson = QStringLiteral("application/json");
 nlohmann::json parsed(const QByteArray& answer)
 {
     const QByteArray body = validUtf8(answer);
-    return nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    return parseAnswer(std::string_view(body.constData(), body.size()));
 }
 
 std::optional<QString> textMember(const nlohmann::json& object, const char* name)

@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "gitrun/run_console_command.h"
+#include "repodesk/clone_address.h"
 #include "repodesk/mirror_folder.h"
 #include "repodesk/request_bodies.h"
 
@@ -20,7 +21,8 @@ QString basicValue(const GitRemote& remote)
 
 // git's configuration for one run, through its environment: the remote's credentials as a
 // header sent to that address only; only http and https, even after a redirect or for a
-// submodule; the same give-up rule as the HTTP client (below 1 byte/s for 60 s); and no
+// submodule; no redirect, which would take the header (and the remote) to another address;
+// the same give-up rule as the HTTP client (below 1 byte/s for 60 s); and no
 // credential helper, so that git neither uses the user's stored credentials nor stores ours.
 gitrun::EnvironmentEntries environmentFor(const GitRemote& remote)
 {
@@ -32,6 +34,7 @@ gitrun::EnvironmentEntries environmentFor(const GitRemote& remote)
         {"protocol.https.allow", "always"},
         {"http.lowSpeedLimit", "1"},
         {"http.lowSpeedTime", "60"},
+        {"http.followRedirects", "false"},
         {"credential.helper", ""}, // an empty value clears the list read so far
     };
     gitrun::EnvironmentEntries entries{"GIT_TERMINAL_PROMPT=0",
@@ -44,19 +47,6 @@ gitrun::EnvironmentEntries environmentFor(const GitRemote& remote)
     if (!common::caBundlePath().isEmpty())
         entries.push_back("GIT_SSL_CAINFO=" + common::caBundlePath().toStdString());
     return entries;
-}
-
-// Addresses come from the services' answers: anything but a plain http or https address
-// (a local path, file://, ext::, a word git would take for an option) could make git read
-// local files and push them to the target.
-bool usableAddress(const QString& url)
-{
-    if (!url.startsWith(QLatin1String("https://")) && !url.startsWith(QLatin1String("http://")))
-        return false;
-    for (const QChar c : url)
-        if (c.isSpace() || c.category() == QChar::Other_Control || c == QLatin1Char('"') || c == QLatin1Char('\''))
-            return false;
-    return true;
 }
 
 QString withoutSecrets(QString text, const GitRemote& source, const GitRemote& target)
@@ -80,11 +70,13 @@ QString quoted(const QString& word)
 GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target)
 {
     GitCopyResult result;
-    for (const QString& word : {source.url, target.url})
-        if (!usableAddress(word)) {
-            result.output = QStringLiteral("git copy refused: not a plain http or https address: ") + word;
+    for (const GitRemote* remote : {&source, &target}) {
+        const QString refusal = cloneAddressRefusal(remote->url, remote->accountBase);
+        if (!refusal.isEmpty()) {
+            result.output = QStringLiteral("git copy refused: ") + refusal + QStringLiteral(": ") + remote->url;
             return result;
         }
+    }
     const MirrorFolder work;
     if (!work.isValid()) {
         result.output = QStringLiteral("git copy: ") + work.errorString();

@@ -7,8 +7,9 @@
 // Credentials travel only in git's environment (an http.<url>.extraHeader per address,
 // through GIT_CONFIG_COUNT/KEY/VALUE), never on a command line or in an address;
 // GIT_TERMINAL_PROMPT=0 keeps git from asking for a password it was not given.
-// Both addresses come from the services' answers, so only plain http:// and https://
-// addresses are run (others: exitCode -1, a "git copy refused" line, no git run).
+// Both addresses come from the services' answers, so only addresses that cloneAddressRefusal
+// accepts are run (others: exitCode -1, a "git copy refused" line, no git run), and git
+// follows no redirect: it would send the credentials to wherever it is sent.
 #include <QString>
 
 namespace repodesk {
@@ -17,6 +18,7 @@ struct GitRemote {
     QString url; // the clone address, without credentials
     QString user;
     QString password;
+    QString accountBase; // the account's base address: plain http allowed only when it is plain http
 };
 
 struct GitCopyResult {

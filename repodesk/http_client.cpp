@@ -6,17 +6,19 @@
 #include "common/settings.h"
 #include "repodesk/traffic_log.h"
 
+#include <QUrl>
 #include <curl/curl.h>
+#include <new>
+#include <string>
 
 namespace repodesk {
 namespace {
 
 const QString kDefaultAccept = QStringLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
 const QString kDefaultUserAgent = QStringLiteral("Mozilla/3.0 (compatible; Indy Library)");
-// Fail a connection that cannot be made in this time, and a transfer that stalls for
-// this long, instead of freezing the window for ever.
+// Fail a connection that cannot be made in this time instead of freezing the window for ever.
 constexpr long kConnectTimeoutSeconds = 20;
-constexpr long kStallSeconds = 60;
+constexpr int kMaxRedirects = 20;
 
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -63,6 +65,15 @@ QString headerName(const QString& line) { return line.section(QLatin1Char(':'), 
     }
 }
 
+// "64 MiB" for whole mebibytes, else the bytes.
+std::string sizeText(qint64 bytes)
+{
+    constexpr qint64 mebibyte = qint64(1) << 20;
+    if (bytes >= mebibyte && bytes % mebibyte == 0)
+        return std::to_string(bytes / mebibyte) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 QByteArray HttpResponse::header(const char* name) const
@@ -87,7 +98,13 @@ struct HttpClient::State {
     QString caBundle = common::caBundlePath();
     int responseCode = 0;
 
+    HttpLimits defaultLimits; // of every call without limits of its own
+
     // The call under way.
+    HttpLimits limits;
+    enum class Abort { none, tooLarge, outOfMemory };
+    Abort abort = Abort::none;
+    qint64 received = 0;
     HttpResponse response;
     QByteArray maskedBody;  // the request body as the log shows it
     qsizetype bodyLogged = 0;
@@ -138,55 +155,123 @@ struct HttpClient::State {
         return HeaderList(list);
     }
 
+    // The answer's bytes so far, headers included, against the cap; false when they would exceed it.
+    bool takes(size_t length)
+    {
+        received += static_cast<qint64>(length);
+        if (received <= limits.answerBytes)
+            return true;
+        abort = Abort::tooLarge;
+        return false;
+    }
+
+    // Callbacks run inside libcurl's C code: nothing may be thrown through it. Returning
+    // less than was given makes curl abort the transfer with CURLE_WRITE_ERROR.
     static size_t onBody(char* data, size_t size, size_t count, void* self)
     {
-        static_cast<State*>(self)->response.body.append(data, static_cast<qsizetype>(size * count));
-        return size * count;
+        auto* state = static_cast<State*>(self);
+        const size_t length = size * count;
+        if (!state->takes(length))
+            return 0;
+        try {
+            state->response.body.append(data, static_cast<qsizetype>(length));
+        } catch (const std::bad_alloc&) {
+            state->abort = Abort::outOfMemory;
+            return 0;
+        }
+        return length;
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self)
     {
-        auto& headers = static_cast<State*>(self)->response.headers;
-        const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
-        if (line.startsWith("HTTP/"))
-            headers.clear();  // a new answer: after a redirect only the last one counts
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0)
-            headers.emplace_back(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
-        return size * count;
+        auto* state = static_cast<State*>(self);
+        const size_t length = size * count;
+        if (!state->takes(length))
+            return 0;
+        try {
+            auto& headers = state->response.headers;
+            const QByteArray line = QByteArray(data, static_cast<qsizetype>(length)).trimmed();
+            if (line.startsWith("HTTP/"))
+                headers.clear(); // a new answer: after an interim one only the last one counts
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                headers.emplace_back(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+        } catch (const std::bad_alloc&) {
+            state->abort = Abort::outOfMemory;
+            return 0;
+        }
+        return length;
     }
 
     static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self)
     {
         auto* state = static_cast<State*>(self);
         const QByteArrayView block(data, static_cast<qsizetype>(size));
-        switch (type) {
-        case CURLINFO_TEXT:
-            logTraffic(state->name, TrafficDirection::status, block);
-            break;
-        case CURLINFO_HEADER_OUT:
-            state->bodyLogged = 0;  // a redirect sends the body again from its start
-            logTraffic(state->name, TrafficDirection::sent, block);
-            break;
-        case CURLINFO_DATA_OUT: {
-            // The body was masked as a whole, so a secret split across blocks stays hidden.
-            const qsizetype from = std::min(state->bodyLogged, state->maskedBody.size());
-            const qsizetype length = std::min(block.size(), state->maskedBody.size() - from);
-            logTraffic(state->name, TrafficDirection::sent, QByteArrayView(state->maskedBody).sliced(from, length));
-            state->bodyLogged += block.size();
-            break;
-        }
-        case CURLINFO_HEADER_IN:
-        case CURLINFO_DATA_IN:
-            logTraffic(state->name, TrafficDirection::received, block);
-            break;
-        default:  // encrypted TLS records say nothing readable
-            break;
+        try {
+            switch (type) {
+            case CURLINFO_TEXT:
+                logTraffic(state->name, TrafficDirection::status, block);
+                break;
+            case CURLINFO_HEADER_OUT:
+                state->bodyLogged = 0; // a body sent again goes from its start
+                logTraffic(state->name, TrafficDirection::sent, block);
+                break;
+            case CURLINFO_DATA_OUT: {
+                // The body was masked as a whole, so a secret split across blocks stays hidden.
+                const qsizetype from = std::min(state->bodyLogged, state->maskedBody.size());
+                const qsizetype length = std::min(block.size(), state->maskedBody.size() - from);
+                logTraffic(state->name, TrafficDirection::sent, QByteArrayView(state->maskedBody).sliced(from, length));
+                state->bodyLogged += block.size();
+                break;
+            }
+            case CURLINFO_HEADER_IN:
+            case CURLINFO_DATA_IN:
+                logTraffic(state->name, TrafficDirection::received, block);
+                break;
+            default: // encrypted TLS records say nothing readable
+                break;
+            }
+        } catch (const std::bad_alloc&) {
+            // An entry the log could not take is lost; the transfer goes on.
         }
         return 0;
     }
 
-    HttpResponse perform(const char* method, const QString& url, const QByteArray* body)
+    // Follows redirects on the request's own origin only: any other one is the answer,
+    // so custom header lines (PRIVATE-TOKEN), basic authentication and bodies never
+    // reach another address, nor the same one over plain http.
+    HttpResponse perform(const char* method, const QString& url, const QByteArray* body, const HttpLimits& callLimits)
+    {
+        limits = callLimits;
+        const auto deadline = std::chrono::steady_clock::now() + limits.total;
+        QByteArray verb = method;
+        QString address = url;
+        for (int redirects = 0;; ++redirects) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                throw HttpTimeoutError("No whole answer within " + std::to_string(limits.total.count()) + " ms");
+            QString location;
+            HttpResponse answer = performOnce(verb.constData(), address, body, left, &location);
+            const bool redirect = answer.status >= 300 && answer.status < 400 && !location.isEmpty();
+            if (!redirect)
+                return answer;
+            if (!sameOrigin(location, address)) {
+                logTraffic(name, TrafficDirection::status, "Redirect to another scheme, host or port not followed");
+                return answer;
+            }
+            if (redirects == kMaxRedirects)
+                throw HttpTransportError("More than " + std::to_string(kMaxRedirects) + " redirects");
+            if (answer.status == 303 || ((answer.status == 301 || answer.status == 302) && verb == "POST")) {
+                verb = "GET";
+                body = nullptr;
+            }
+            address = location;
+        }
+    }
+
+    HttpResponse performOnce(const char* method, const QString& url, const QByteArray* body,
+                             std::chrono::milliseconds timeLeft, QString* location)
     {
         CURL* h = handle.get();
         // Resetting keeps the open connection and the TLS session, only the options go.
@@ -199,16 +284,19 @@ struct HttpClient::State {
 
         curl_easy_setopt(h, CURLOPT_URL, address.constData());
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L); // perform() decides
         curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLeft.count()));
+        if (limits.stall.count() > 0) {
+            curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
+        }
+        // A declared length over the cap fails before any of the body arrives.
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.answerBytes));
 
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -254,6 +342,8 @@ struct HttpClient::State {
 
         response = HttpResponse();
         responseCode = 0;
+        received = 0;
+        abort = Abort::none;
         const CURLcode result = curl_easy_perform(h);
         // The handle must not point at these locals or at the error buffer after the call.
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
@@ -262,12 +352,19 @@ struct HttpClient::State {
         if (result != CURLE_OK) {
             const std::string detail = errorText;
             response = HttpResponse();
+            if (abort == Abort::tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+                throw HttpAnswerTooLargeError("The answer is larger than " + sizeText(limits.answerBytes));
+            if (abort == Abort::outOfMemory)
+                throw HttpTransportError("Out of memory for the answer");
             raiseTransportError(result, detail.c_str());
         }
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         responseCode = static_cast<int>(status);
         response.status = responseCode;
+        const char* redirect = nullptr;
+        if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
+            *location = QString::fromUtf8(redirect);
         return std::move(response);
     }
 };
@@ -300,10 +397,35 @@ void HttpClient::setUsername(const QString& user) { state_->username = user; }
 void HttpClient::setPassword(const QString& password) { state_->password = password; }
 void HttpClient::setCaBundle(const QString& path) { state_->caBundle = path; }
 
-HttpResponse HttpClient::get(const QString& url) { return state_->perform("GET", url, nullptr); }
-HttpResponse HttpClient::post(const QString& url, const QByteArray& body) { return state_->perform("POST", url, &body); }
-HttpResponse HttpClient::put(const QString& url, const QByteArray& body) { return state_->perform("PUT", url, &body); }
-HttpResponse HttpClient::del(const QString& url) { return state_->perform("DELETE", url, nullptr); }
+void HttpClient::setLimits(const HttpLimits& limits)
+{
+    state_->defaultLimits = limits;
+}
+const HttpLimits& HttpClient::limits() const
+{
+    return state_->defaultLimits;
+}
+
+HttpResponse HttpClient::get(const QString& url)
+{
+    return state_->perform("GET", url, nullptr, state_->defaultLimits);
+}
+HttpResponse HttpClient::post(const QString& url, const QByteArray& body)
+{
+    return state_->perform("POST", url, &body, state_->defaultLimits);
+}
+HttpResponse HttpClient::post(const QString& url, const QByteArray& body, const HttpLimits& limits)
+{
+    return state_->perform("POST", url, &body, limits);
+}
+HttpResponse HttpClient::put(const QString& url, const QByteArray& body)
+{
+    return state_->perform("PUT", url, &body, state_->defaultLimits);
+}
+HttpResponse HttpClient::del(const QString& url)
+{
+    return state_->perform("DELETE", url, nullptr, state_->defaultLimits);
+}
 
 void HttpClient::disconnect()
 {
@@ -312,5 +434,15 @@ void HttpClient::disconnect()
 }
 
 int HttpClient::responseCode() const { return state_->responseCode; }
+
+bool sameOrigin(const QString& address1, const QString& address2)
+{
+    const QUrl url1(address1);
+    const QUrl url2(address2);
+    const int defaultPort = url1.scheme() == QLatin1String("https") ? 443 : 80;
+    return !url1.host().isEmpty() && url1.scheme() == url2.scheme() &&
+           url1.host().compare(url2.host(), Qt::CaseInsensitive) == 0 &&
+           url1.port(defaultPort) == url2.port(defaultPort);
+}
 
 }  // namespace repodesk

@@ -3,9 +3,12 @@
 // Settings changed by an operation (custom header list, Accept, User-Agent,
 // content type, basic-authentication user and password) stay for later calls.
 // HTTP error statuses are returned, never raised; transport failures raise.
+// Every answer is treated as hostile: bounded in size and time, and redirects are
+// followed only where the token may go.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -35,6 +38,25 @@ public:
     using HttpTransportError::HttpTransportError;
     const char* className() const override { return "HttpTimeoutError"; }
 };
+class HttpAnswerTooLargeError : public HttpTransportError {
+public:
+    using HttpTransportError::HttpTransportError;
+    const char* className() const override { return "HttpAnswerTooLargeError"; }
+};
+
+// What one request may take before it is given up as a transport failure.
+struct HttpLimits {
+    // Header and body bytes of one answer: far above a page of the largest listing.
+    qint64 answerBytes = qint64(64) << 20;
+    // The whole request, redirects included, however steadily the bytes arrive.
+    std::chrono::milliseconds total = std::chrono::minutes(5);
+    // Give up when fewer than 1 byte/s arrive for this long; 0: no such rule.
+    std::chrono::seconds stall = std::chrono::seconds(60);
+};
+
+// True when the two addresses have the same scheme, host and port: the only place a
+// request carrying a token may be sent on to.
+bool sameOrigin(const QString& address1, const QString& address2);
 
 struct HttpResponse {
     int status = 0;
@@ -67,9 +89,16 @@ public:
     // The CA bundle that verifies servers; empty: the system's authorities.
     // Starts as the CURL_CA_BUNDLE setting.
     void setCaBundle(const QString& path);
+    // The limits of every later call (tests shorten them).
+    void setLimits(const HttpLimits& limits);
+    const HttpLimits& limits() const;
 
+    // A redirect is followed only to the same scheme, host and port (303, and 301/302
+    // after a POST, as a GET); any other redirect is the answer.
     HttpResponse get(const QString& url);
     HttpResponse post(const QString& url, const QByteArray& body);
+    // This one call under other limits: for requests the server answers only when its work is done.
+    HttpResponse post(const QString& url, const QByteArray& body, const HttpLimits& limits);
     HttpResponse put(const QString& url, const QByteArray& body);
     HttpResponse del(const QString& url);
 

@@ -1,6 +1,7 @@
 // Path look-up on a parsed JSON text: name steps ("links"), index steps ("[0]"), "."
 // between a name and what precedes it. A path that does not match is simply not found.
 #include "repodesk/field_map.h"
+#include "repodesk/json_bounds.h"
 
 #include <limits>
 #include <optional>
@@ -79,7 +80,7 @@ qint32 saturated(double value)
 
 JsonText::JsonText(std::string_view utf8)
 {
-    Json parsed = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
+    Json parsed = parseAnswer(utf8);
     if (!parsed.is_discarded())
         root_ = std::move(parsed);
 }
@@ -98,6 +99,9 @@ QString JsonText::asText() const
         return {};
     if (found_->is_string())
         return QString::fromStdString(found_->get_ref<const std::string&>());
+    // Writing a value out recurses once per level.
+    if (!nestingWithin(*found_))
+        return {};
     return QString::fromStdString(found_->dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 

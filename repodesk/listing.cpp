@@ -8,6 +8,8 @@
 #include "repodesk/request_text.h"
 #include "ui_Unit1.h"
 
+#include <QSet>
+
 namespace repodesk {
 
 namespace {
@@ -16,6 +18,11 @@ QString asterisks(const QString& secret)
 {
     return QString(secret.size(), QLatin1Char('*'));
 }
+
+// Far beyond any real account: 2,000 pages are 60,000 repositories at github's 30 a page.
+constexpr int kPageCeiling = 2000;
+const QString kCutAt = QStringLiteral("listing cut at page %1: ");
+const QString kCutAfter = QStringLiteral("listing cut after page %1: ");
 
 QString giteaPage(const QString& url, int page)
 {
@@ -78,20 +85,42 @@ void TForm1::listRepositories(const QString& label, const QString& url, const QS
     // The previous answer goes before the pages arrive, so a large one is not held twice.
     listingText_ = JsonText();
 
-    // Every page up to the last; the services cut a listing into pages.
+    // Every page up to the last; the services cut a listing into pages. A hostile or
+    // broken server must not keep the window busy for ever: the paging also ends where
+    // it would loop, and at a ceiling. cut says why the paging ended early.
     ListingPages pages;
+    QSet<QString> fetched;
+    QString cut;
     QString pageAddress = gitea ? giteaPage(url, 1) : address;
     for (int page = 1; !pageAddress.isEmpty(); ++page) {
+        fetched.insert(pageAddress);
         const HttpResponse answer = client.get(pageAddress);
-        if (!pages.add(answer.body))
+        const bool added = pages.add(answer.body);
+        if (answer.status >= 300 && answer.status < 400) {
+            cut = kCutAt.arg(page) + QStringLiteral("redirected to another address, not followed");
             break;
+        }
+        if (!added) {
+            if (page > 1)
+                cut = kCutAt.arg(page) + (pages.onlyRepeats() ? QStringLiteral("it repeats repositories already listed")
+                                                              : QStringLiteral("its answer holds no repositories"));
+            break;
+        }
         const QByteArray link = answer.header("Link");
         QString next;
         if (gitea)
             next = link.contains("rel=\"next\"") ? giteaPage(url, page + 1) : QString();
         else
             next = bitbucket ? pages.bitbucketNext() : nextLink(link, pageAddress);
-        pageAddress = !next.isEmpty() && sameOrigin(next, address) ? next : QString();
+        if (next.isEmpty())
+            break;
+        if (!sameOrigin(next, address))
+            cut = kCutAfter.arg(page) + QStringLiteral("the next page is on another address");
+        else if (fetched.contains(next))
+            cut = kCutAfter.arg(page) + QStringLiteral("the next page is one already fetched");
+        else if (page == kPageCeiling)
+            cut = kCutAfter.arg(page) + QStringLiteral("the service announces still more pages");
+        pageAddress = cut.isEmpty() ? next : QString();
     }
     nlohmann::json joined = pages.take();
     listingText_ = joined.is_discarded() ? JsonText() : JsonText(std::move(joined));
@@ -105,6 +134,10 @@ void TForm1::listRepositories(const QString& label, const QString& url, const QS
     int i = 0;
     while (readRepository(i))
         ++i;
+    if (!cut.isEmpty()) {
+        displayBatch_.startParagraph();
+        displayBatch_.addLine(cut);
+    }
 }
 
 bool TForm1::readRepository(int i)

@@ -2,6 +2,7 @@
 
 #include "repodesk/answer_text.h"
 #include "repodesk/field_map.h"
+#include "repodesk/json_bounds.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -54,7 +55,7 @@ json parsePage(const QByteArray& answer)
         const bool repositoryMember = topIsArray ? depth == 2 : depth == 3 && topKey == "values";
         return !repositoryMember || membersRead().count(key) > 0;
     };
-    return json::parse(body.begin(), body.end(), keep, false);
+    return parseAnswer(std::string_view(body.constData(), body.size()), keep);
 }
 
 // The repositories of a page: the array itself, or bitbucket's "values" member.
@@ -86,16 +87,29 @@ bool ListingPages::add(const QByteArray& body)
 {
     json page = parsePage(body);
     bitbucketNext_ = nextMember(page);
+    onlyRepeats_ = false;
     if (first_) {
         first_ = false;
         joined_ = std::move(page);
         const json* repositories = repositoriesOf(joined_);
-        return repositories && !repositories->empty();
+        if (!repositories)
+            return false;
+        for (const json& repository : *repositories)
+            listed_.insert(std::hash<json>{}(repository));
+        return !repositories->empty();
     }
     json* pageRepositories = repositoriesOf(page);
     json* joinedRepositories = repositoriesOf(joined_);
     if (!pageRepositories || !joinedRepositories || pageRepositories->empty() || joined_.is_array() != page.is_array())
         return false;
+    // Only what was kept of each repository is compared: the members the listing reads.
+    bool anyNew = false;
+    for (const json& repository : *pageRepositories)
+        anyNew = listed_.insert(std::hash<json>{}(repository)).second || anyNew;
+    if (!anyNew) {
+        onlyRepeats_ = true;
+        return false;
+    }
     auto& target = joinedRepositories->get_ref<json::array_t&>();
     auto& source = pageRepositories->get_ref<json::array_t&>();
     target.insert(target.end(), std::make_move_iterator(source.begin()), std::make_move_iterator(source.end()));
@@ -122,15 +136,6 @@ QString nextLink(const QByteArray& linkHeader, const QString& requestAddress)
         }
     }
     return {};
-}
-
-bool sameOrigin(const QString& address1, const QString& address2)
-{
-    const QUrl url1(address1);
-    const QUrl url2(address2);
-    const int defaultPort = url1.scheme() == QLatin1String("https") ? 443 : 80;
-    return url1.scheme() == url2.scheme() && url1.host().compare(url2.host(), Qt::CaseInsensitive) == 0 &&
-           url1.port(defaultPort) == url2.port(defaultPort);
 }
 
 }  // namespace repodesk

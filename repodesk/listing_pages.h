@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 namespace repodesk {
 
@@ -14,8 +15,12 @@ namespace repodesk {
 class ListingPages {
 public:
     // Adds one page; false when the page adds no repository (not a listing page, an
-    // empty page, or the first page was no listing), so the paging should stop.
+    // empty page, the first page was no listing, or every repository on it was listed
+    // already), so the paging should stop.
     bool add(const QByteArray& body);
+    // True when the last page added was refused because it only repeated repositories:
+    // a server announcing the same page again would otherwise be fetched for ever.
+    bool onlyRepeats() const { return onlyRepeats_; }
     // The joined pages; a discarded value when the first page did not parse.
     const nlohmann::json& joined() const { return joined_; }
     // Hands the joined pages over without copying them.
@@ -26,15 +31,13 @@ public:
 private:
     nlohmann::json joined_;
     bool first_ = true;
+    bool onlyRepeats_ = false;
     QString bitbucketNext_;
+    std::unordered_set<std::size_t> listed_; // hashes of the repositories joined so far
 };
 
 // The address of the entry with rel="next" in a Link header, resolved against the
 // address of the request that got it; empty when there is none.
 QString nextLink(const QByteArray& linkHeader, const QString& requestAddress);
-
-// True when the two addresses have the same scheme, host and port: a next-page link
-// is followed only there, since each request carries the account's token.
-bool sameOrigin(const QString& address1, const QString& address2);
 
 }  // namespace repodesk

@@ -1,4 +1,5 @@
 #include "common/app_frame.h"
+#include "common/core_dumps.h"
 #include "repodesk/TimedDlg.h"
 #include "repodesk/Unit1.h"
 #include "repodesk/Unit2.h"
@@ -8,6 +9,8 @@
 
 int main(int argc, char** argv)
 {
+    // Tokens and the key are in memory in clear text.
+    common::forbidCoreDumps();
     repodesk::QtPrompts prompts;
     return common::runApplication(argc, argv, prompts, [&]() -> std::unique_ptr<QWidget> {
         const repodesk::CredentialsFolders folders(QCoreApplication::applicationDirPath(),

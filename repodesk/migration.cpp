@@ -2,6 +2,7 @@
 #include "common/captions.h"
 #include "repodesk/Unit1.h"
 #include "repodesk/answer_text.h"
+#include "repodesk/clone_address.h"
 #include "repodesk/git_copy.h"
 #include "repodesk/kinds.h"
 #include "repodesk/prompts.h"
@@ -108,13 +109,18 @@ int TForm1::migrateRepository(const QString& name, const QString& cloneUrl, cons
         return failed(kNoTarget, failure);
     }
     const QString targetLabel = targets_.labels.at(currentTarget_);
-    if (targetLabel.contains(QLatin1String("github")))
-        return importToGithub(name, cloneUrl, description, failure);
-    if (accounts_.labels.value(currentAccount_) == targetLabel) {
+    const bool github = targetLabel.contains(QLatin1String("github"));
+    if (!github && accounts_.labels.value(currentAccount_) == targetLabel) {
         const QString sameServer = QStringLiteral("Migrating between same gitea server is not allowed");
         prompts_.message(this, sameServer);
         return failed(sameServer, failure);
     }
+    // The target service fetches from the address with the source token: refused ones go nowhere.
+    const QString refusal = cloneAddressRefusal(cloneUrl, accounts_.urls.value(currentAccount_));
+    if (!refusal.isEmpty())
+        return failed(refusal, failure);
+    if (github)
+        return importToGithub(name, cloneUrl, description, failure);
 
     const QString targetPat = targets_.pats.at(currentTarget_);
     HttpClient& http = idHttp1_;
@@ -138,7 +144,8 @@ int TForm1::migrateRepository(const QString& name, const QString& cloneUrl, cons
     HttpResponse answer;
     QString cutOff;
     try {
-        answer = http.post(address, body.toUtf8());
+        // gitea answers only once its clone is done: no stall rule, a long overall limit.
+        answer = http.post(address, body.toUtf8(), migrationLimits_);
     } catch (const HttpTransportError& error) {
         cutOff = transportFailureLine(error);
         ui->Memo1->appendPlainText(cutOff);
@@ -204,8 +211,9 @@ int TForm1::copyToGithubWithGit(const QString& cloneUrl, const QString& targetCl
     const bool bitbucket =
         kindWord(accounts_.labels.value(currentAccount_), kRequestOrder) == QLatin1String("bitbucket");
     const GitRemote source{cloneUrl, bitbucket ? splitBitbucketId(sourceId).user : sourceId,
-                           accounts_.pats.value(currentAccount_)};
-    const GitRemote target{targetClone, targets_.ids.at(currentTarget_), targets_.pats.at(currentTarget_)};
+                           accounts_.pats.value(currentAccount_), accounts_.urls.value(currentAccount_)};
+    const GitRemote target{targetClone, targets_.ids.at(currentTarget_), targets_.pats.at(currentTarget_),
+                           targets_.urls.at(currentTarget_)};
 
     ui->Memo2->appendPlainText(QStringLiteral("git copy started: ") + shownLine(cloneUrl) + QStringLiteral(" to ") +
                                shownLine(targetClone));

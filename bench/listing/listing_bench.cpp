@@ -2,10 +2,10 @@
 // (200 pages of 50) and a github account (pages of the service's default size), and
 // times the same HTTP requests made alone with the same client in the same run.
 // Prints figures; asserts nothing.
+#include "bench/window_bench_support.h"
 #include "hostsim/server.h"
 #include "repodesk/Unit1.h"
 #include "repodesk/listing_pages.h"
-#include "repodesk/prompts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,16 +24,6 @@ namespace {
 
 constexpr int kRepositories = 10000;
 constexpr int kRuns = 3;
-
-// No modal window may open during a benchmark: errors go to the standard error stream.
-class PrintingPrompts : public repodesk::Prompts {
-public:
-    void message(QWidget*, const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    void error(QWidget*, const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    QString askKey(QWidget*) override { return {}; }
-    QString chooseFile(QWidget*, const QString&) override { return {}; }
-    void showTimed(const QString&, const QString&) override {}
-};
 
 hostsim::SeedAccount account(hostsim::Kind kind)
 {
@@ -99,10 +89,8 @@ int requestsAlone(repodesk::HttpClient& client, const hostsim::Server& server, h
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir caDir;
-    setenv("CURL_CA_BUNDLE", qPrintable(caDir.path() + "/hostsim-ca.pem"), 1);
+    bench::prepareWindowBenchmark(caDir);
 
     hostsim::Seed seed;
     seed.accounts = {account(hostsim::Kind::Gitea), account(hostsim::Kind::Github)};
@@ -123,7 +111,7 @@ int main(int argc, char** argv)
     }
     credentials.close();
 
-    PrintingPrompts prompts;
+    bench::PrintingPrompts prompts;
     repodesk::TForm1 form({}, programDir.path(), prompts);
     form.show();
     auto* list = form.findChild<QPushButton*>("List");

@@ -50,6 +50,17 @@ GitMissingFromPath::~GitMissingFromPath()
     qputenv("PATH", saved_);
 }
 
+FakeGitOnPath::FakeGitOnPath(const QString& program) : saved_(qgetenv("PATH"))
+{
+    EXPECT_TRUE(QFile::link(program, folder_.filePath("git")));
+    qputenv("PATH", QFile::encodeName(folder_.path()) + ":" + saved_);
+}
+
+FakeGitOnPath::~FakeGitOnPath()
+{
+    qputenv("PATH", saved_);
+}
+
 TemporaryRepository::TemporaryRepository()
 {
     isolateGitConfiguration();

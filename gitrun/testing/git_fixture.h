@@ -45,6 +45,21 @@ class GitMissingFromPath
     QByteArray saved_;
 };
 
+// Puts a folder first on the executable search path while it lives, holding a "git" that is
+// really the given program (the runner's test child), so a window's runs do what a test says.
+class FakeGitOnPath
+{
+  public:
+    explicit FakeGitOnPath(const QString& program);
+    ~FakeGitOnPath();
+    FakeGitOnPath(const FakeGitOnPath&) = delete;
+    FakeGitOnPath& operator=(const FakeGitOnPath&) = delete;
+
+  private:
+    QTemporaryDir folder_;
+    QByteArray saved_;
+};
+
 // A repository with main as its first branch, optionally with a bare repository beside it
 // as its origin.
 class TemporaryRepository

@@ -1,18 +1,15 @@
 #include "gitrun/testing/memo_lines.h"
 
-#include <QPlainTextEdit>
-#include <QTextBlock>
+#include "common/output_view.h"
 
 namespace gitrun::testing
 {
 
-QStringList memoLines(const QPlainTextEdit* memo)
+QStringList memoLines(const common::OutputView* memo)
 {
     QStringList lines;
-    if (memo->document()->isEmpty())
-        return lines;
-    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
-        lines << block.text();
+    for (int64_t index = 0; index < memo->lineCount(); ++index)
+        lines << memo->lineText(index);
     return lines;
 }
 

@@ -2,12 +2,15 @@
 // What a memo shows, line by line, for the windows' tests.
 #include <QStringList>
 
-class QPlainTextEdit;
+namespace common
+{
+class OutputView;
+}
 
 namespace gitrun::testing
 {
 
-// One entry per line of the memo; an empty memo gives none.
-QStringList memoLines(const QPlainTextEdit* memo);
+// One entry per line of the memo as shown; an empty memo gives none.
+QStringList memoLines(const common::OutputView* memo);
 
 } // namespace gitrun::testing

@@ -1,18 +1,25 @@
 // A stand-in child for the runner's tests. Each argument is one action, done in order:
 //   out:TEXT  err:TEXT   write TEXT to standard output / standard error (unbuffered)
+//   line:TEXT            write TEXT and a line feed to standard output
 //   big:N                write N bytes of a repeating pattern to standard output
+//   progress:N           write N bytes of progress lines, each sent back to its start by a
+//                        carriage return ("Counting: 0%\r...Counting: 99%\r"), then "Counting: done\n"
 //   zero                 write "a", a zero byte, "b"
 //   hex:HH...            write the bytes given in hexadecimal
 //   env:NAME             write the value of NAME, or "<unset>"
 //   stdin                write the number of bytes standard input holds
 //   session              write "own session" when the child leads a session of its own
 //   args                 write each argument of this child in brackets
+//   sleep:MS             wait MS milliseconds
+//   ignoreterm           ignore the request to end (SIGTERM) from now on
 //   exit:N               end with exit code N
 //   signal:N             end by raising signal N
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -42,6 +49,18 @@ int main(int argc, char** argv)
         const std::string action = argv[i];
         if (action.rfind("out:", 0) == 0) {
             writeAll(1, after(action, "out:"));
+        } else if (action.rfind("line:", 0) == 0) {
+            writeAll(1, after(action, "line:") + "\n");
+        } else if (action.rfind("progress:", 0) == 0) {
+            const size_t size = std::stoul(after(action, "progress:"));
+            std::string block;
+            for (size_t step = 0; block.size() < size; ++step)
+                block += "Counting: " + std::to_string(step % 100) + "%\r";
+            writeAll(1, block + "Counting: done\n");
+        } else if (action.rfind("sleep:", 0) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(after(action, "sleep:"))));
+        } else if (action == "ignoreterm") {
+            std::signal(SIGTERM, SIG_IGN);
         } else if (action.rfind("err:", 0) == 0) {
             writeAll(2, after(action, "err:"));
         } else if (action.rfind("big:", 0) == 0) {

@@ -4,6 +4,7 @@
 #include "gitrun/testing/git_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ struct WorkingDirectoryCase {
     QString argument; // "@" stands for the temporary folder
     QString shown;
     QString entered; // the current directory afterwards; "@" again
+    QString reason;  // the end of the failure text; empty when the directory was entered
 };
 
 class EnterWorkingDirectoryTest : public ::testing::TestWithParam<WorkingDirectoryCase>
@@ -25,6 +27,8 @@ class EnterWorkingDirectoryTest : public ::testing::TestWithParam<WorkingDirecto
     {
         ASSERT_TRUE(QDir(folder.path()).mkpath("repo/sub"));
         ASSERT_TRUE(QDir(folder.path()).mkpath(QString::fromUtf8("café")));
+        QFile file(folder.filePath("plain-file"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         QDir::setCurrent(folder.path());
     }
     QString resolve(const QString& text) const { return QString(text).replace("@", folder.path()); }
@@ -33,12 +37,19 @@ class EnterWorkingDirectoryTest : public ::testing::TestWithParam<WorkingDirecto
     QTemporaryDir folder;
 };
 
-TEST_P(EnterWorkingDirectoryTest, ShowsTheDirectoryAndEntersItWhenItCan)
+TEST_P(EnterWorkingDirectoryTest, ShowsTheDirectoryAndEntersItOrSaysWhyNot)
 {
     const QStringList arguments =
         GetParam().argument.isNull() ? QStringList() : QStringList{resolve(GetParam().argument)};
-    EXPECT_EQ(gitrun::enterWorkingDirectory(arguments), resolve(GetParam().shown));
+    const gitrun::WorkingDirectory directory = gitrun::enterWorkingDirectory(arguments);
+    EXPECT_EQ(directory.shown, resolve(GetParam().shown));
     EXPECT_EQ(QDir::currentPath(), resolve(GetParam().entered));
+    if (GetParam().reason.isEmpty()) {
+        EXPECT_EQ(directory.failure, "");
+    } else {
+        EXPECT_EQ(directory.failure,
+                  "Cannot enter the working directory \"" + directory.shown + "\": " + GetParam().reason);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,12 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
                       WorkingDirectoryCase{"DirectoryWithoutSeparatorGivesItsParent", "@/repo/sub", "@/repo", "@/repo"},
                       WorkingDirectoryCase{"TrailingSeparator", "@/repo/sub/", "@/repo/sub", "@/repo/sub"},
                       WorkingDirectoryCase{"RelativePath", "repo/sub/x.txt", "repo/sub", "@/repo/sub"},
-                      WorkingDirectoryCase{"MissingDirectoryIsShownButNotEntered", "@/missing/x.txt", "@/missing", "@"},
+                      WorkingDirectoryCase{"MissingDirectoryIsShownAndRefused", "@/missing/x.txt", "@/missing", "@",
+                                           "No such file or directory"},
+                      WorkingDirectoryCase{"FileInPlaceOfADirectoryIsRefused", "@/plain-file/x.txt", "@/plain-file",
+                                           "@", "Not a directory"},
                       WorkingDirectoryCase{"BareNameShowsNothingAndStays", "README.md", "", "@"},
                       WorkingDirectoryCase{"CharacterInTheCodePageSurvives", QString::fromUtf8("@/café/x.txt"),
                                            QString::fromUtf8("@/café"), QString::fromUtf8("@/café")},
                       WorkingDirectoryCase{"CharacterOutsideTheCodePageBecomesQuestionMark",
-                                           QString::fromUtf8("@/жж/x.txt"), "@/??", "@"}),
+                                           QString::fromUtf8("@/жж/x.txt"), "@/??", "@", "No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EnterWorkingDirectory, RejectedArgumentThrowsAndStays)

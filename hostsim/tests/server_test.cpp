@@ -117,6 +117,102 @@ TEST_F(Running, A500IsNotCarriedOutButACutAnswerIs)
     EXPECT_TRUE(server.repository(Kind::Gitea, "octo", "second"));
 }
 
+// ---- Hostile answers ----
+
+// The names of a github page, in order.
+std::vector<std::string> namesOf(const Reply& reply)
+{
+    std::vector<std::string> names;
+    for (const json& repository : json::parse(reply.body))
+        names.push_back(repository["name"]);
+    return names;
+}
+
+// The Link header announcing github page n, as the server builds its address.
+std::string nextPageLink(const Server& server, int n)
+{
+    return "<" + server.baseUrl(Kind::Github) + "/user/repos?page=" + std::to_string(n) + "&per_page=3>; rel=\"next\"";
+}
+
+TEST_F(Running, RedirectNamesItsTargetWithoutCarryingTheRequestOut)
+{
+    Fault redirect{FaultType::Redirect, "/user/repos"};
+    redirect.status = 307;
+    redirect.location = "https://127.0.0.1:9/elsewhere";
+    server.addFault(redirect);
+    Call call{"POST", server.baseUrl(Kind::Gitea) + "/user/repos", {}, R"({"name":"moved"})"};
+    authorise(call, Kind::Gitea, tokenOf(Kind::Gitea));
+    const Reply reply = send(call);
+    EXPECT_EQ(reply.status, 307);
+    EXPECT_EQ(reply.header("Location"), "https://127.0.0.1:9/elsewhere");
+    EXPECT_FALSE(server.repository(Kind::Gitea, "octo", "moved"));
+}
+
+TEST_F(Running, SelfLinkingPageNamesItselfAsTheNextOne)
+{
+    server.addFault(Fault{FaultType::SelfLinkingNextPage, ""});
+    EXPECT_EQ(page(2).header("Link"),
+              "<" + server.baseUrl(Kind::Github) + "/user/repos?per_page=3&page=2>; rel=\"next\"");
+
+    Call call{"GET", server.baseUrl(Kind::Bitbucket) + "/team/?pagelen=3"};
+    call.user = bitbucketEmail;
+    call.password = tokenOf(Kind::Bitbucket);
+    const Reply reply = send(call);
+    EXPECT_EQ(json::parse(reply.body)["next"], server.baseUrl(Kind::Bitbucket) + "/team/?pagelen=3");
+}
+
+TEST_F(Running, RepeatedAndEndlessPagesAnswerPage1AndAnnounceTheNext)
+{
+    const std::vector<std::string> first = namesOf(page(1));
+    server.addFault(Fault{FaultType::RepeatedPage, "page=5"});
+    const Reply repeated = page(5);
+    EXPECT_EQ(namesOf(repeated), first);
+    EXPECT_EQ(repeated.header("Link"), nextPageLink(server, 6));
+
+    server.clearFaults();
+    server.addFault(Fault{FaultType::EndlessPages, "page=9"});
+    const Reply endless = page(9);
+    EXPECT_EQ(namesOf(endless), (std::vector<std::string>{first[0] + "-p9", first[1] + "-p9", first[2] + "-p9"}));
+    EXPECT_EQ(endless.header("Link"), nextPageLink(server, 10));
+}
+
+TEST_F(Running, HugeBodyIsSentInChunksToTheByte)
+{
+    Fault huge{FaultType::HugeBody, "page=1"};
+    huge.bytes = 300000;
+    server.addFault(huge);
+    const Reply reply = page(1);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body.size(), 300000u);
+    EXPECT_EQ(reply.body.rfind(R"([{"name":"huge","description":"xxx)", 0), 0u);
+    EXPECT_EQ(reply.header("Content-Length"), "");
+}
+
+TEST_F(Running, DripSendsTheWholeAnswerSlowly)
+{
+    Call call{"GET", server.baseUrl(Kind::Gitea) + "/no/such/route"};
+    authorise(call, Kind::Gitea, tokenOf(Kind::Gitea));
+    const std::string whole = send(call).body;
+    Fault drip{FaultType::Drip, "/no/such/route"};
+    drip.delayMs = 5;
+    server.addFault(drip);
+    const auto start = std::chrono::steady_clock::now();
+    const Reply reply = send(call);
+    EXPECT_EQ(reply.body, whole);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5) * whole.size());
+}
+
+TEST_F(Running, DeepNestingReplacesTheFirstDescription)
+{
+    Fault deep{FaultType::DeepNesting, "page=1"};
+    deep.depth = 3000;
+    server.addFault(deep);
+    const Reply reply = page(1);
+    const std::string nested = std::string(3000, '[') + std::string(3000, ']');
+    EXPECT_NE(reply.body.find("\"description\":" + nested + ","), std::string::npos);
+    EXPECT_EQ(reply.body.find(std::string(3001, '[')), std::string::npos);
+}
+
 TEST(Tls, VerifiesWithTheThrowAwayCaOnly)
 {
     const std::string caDir = (std::filesystem::temp_directory_path() / "hostsim-tls-test").string();

@@ -1,5 +1,6 @@
 #include "patseal/Unit1.h"
 
+#include "common/testing/crash_probe.h"
 #include "common/testing/recording_prompts.h"
 #include "credentials/credentials_file.h"
 #include "credentials/tests/write_blockers.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -189,6 +191,32 @@ TEST_F(Patseal, SecondRunReplacesTheFileUnderTheSecondKey)
     const QStringList lines = deciphered("second key");
     EXPECT_EQ(lines, QStringList({"work", "github-main", "https://api.github.com", "alice", "ghp_secret1"}));
     EXPECT_NE(deciphered("first key")[4], "ghp_secret1");
+}
+
+// The file holds the tokens: only its owner may read it, also when it replaces a file that
+// others could read.
+TEST_F(Patseal, CipherFileIsForItsOwnerOnly)
+{
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "replacing a file readable by all" : "new file");
+        QFile::remove("urls-pats.txt");
+        if (existed) {
+            writeFile("urls-pats.txt", "old\r\n");
+            ASSERT_EQ(chmod("urls-pats.txt", 0644), 0);
+        }
+        writePlain(twoRecordsWithCommentsAndTail);
+        run("k");
+        EXPECT_EQ(status(), "done");
+        struct stat written {};
+        ASSERT_EQ(stat("urls-pats.txt", &written), 0);
+        EXPECT_EQ(written.st_mode & 0777, 0600u);
+    }
+}
+
+// A crash dump would hold the key and every token in clear text.
+TEST(PatsealProgram, LeavesNoCoreDumpWhenItCrashes)
+{
+    common::testing::expectNoCoreDumpFrom(PATSEAL_PROGRAM);
 }
 
 struct BadInputCase {

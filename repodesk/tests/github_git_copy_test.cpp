@@ -52,7 +52,8 @@ QStringList refsOf(const QString& url, const std::string& token)
 // settings below as that process sees them to another, then runs the real git: what the logs hold is what every
 // git process of the test had on its command line and in its configuration.
 const QStringList kLoggedSettings{"protocol.allow",      "protocol.http.allow", "protocol.https.allow",
-                                  "protocol.file.allow", "http.lowSpeedLimit",  "http.lowSpeedTime"};
+                                  "protocol.file.allow", "http.lowSpeedLimit",  "http.lowSpeedTime",
+                                  "http.followRedirects"};
 
 class GitCopy : public Operations {
 protected:
@@ -208,9 +209,9 @@ TEST_F(GitCopy, EveryGitRunSpeaksOnlyHttpAndGivesUpOnAStalledServer)
     QStringList settings = logLines("settings.log");
     EXPECT_EQ(settings.size(), 2 * kLoggedSettings.size());
     settings.removeDuplicates();
-    EXPECT_EQ(settings,
-              (QStringList{"protocol.allow=never", "protocol.http.allow=always", "protocol.https.allow=always",
-                           "protocol.file.allow=", "http.lowSpeedLimit=1", "http.lowSpeedTime=60"}));
+    EXPECT_EQ(settings, (QStringList{"protocol.allow=never", "protocol.http.allow=always",
+                                     "protocol.https.allow=always", "protocol.file.allow=", "http.lowSpeedLimit=1",
+                                     "http.lowSpeedTime=60", "http.followRedirects=false"}));
 }
 
 // A credential helper in the user's configuration would be asked for the password a refused
@@ -276,13 +277,56 @@ TEST_F(GitCopy, AddressesOtherThanHttpAreRefusedBeforeGitRuns)
     EXPECT_TRUE(gitCommandLines().isEmpty()) << gitCommandLines().join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(tools.filePath("ran")));
 
-    // Through the window: outcome 1 and the reason in the log.
+    // Through the window: refused before anything is sent (no creation, no import), outcome 1.
     chooseTarget("github-target");
-    EXPECT_EQ(form->migrateRepository("copied", "file://" + local, "d"), 1);
-    EXPECT_TRUE(control<QPlainTextEdit>("Memo1")->toPlainText().contains(
-        "git copy refused: not a plain http or https address: file://" + local));
+    server.clearRequests();
+    QString failure;
+    EXPECT_EQ(form->migrateRepository("copied", "file://" + local, "d", &failure), 1);
+    EXPECT_EQ(failure, "not a plain http or https address");
+    EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(gitCommandLines().isEmpty());
     EXPECT_TRUE(gitAs(sink, "", {"ls-remote", sink}).isEmpty());
+}
+
+// Plain http carries the token in clear text: only for an account the user put on plain http.
+TEST_F(GitCopy, PlainHttpOnlyWhereTheAccountItselfIsPlainHttp)
+{
+    hostsim::Server plain(testing::operationsSeed());
+    plain.start();
+    const QString plainSource = QString::fromStdString(plain.cloneUrl(Kind::Gitlab, "lab", "a"));
+    const QString plainBase = QString::fromStdString(plain.baseUrl(Kind::Gitlab));
+    const QString httpsBase = QString::fromStdString(server.baseUrl(Kind::Gitlab));
+    const GitRemote hub{targetUrl("gitlab-proj"), "hub", "ghp-hub-token",
+                        QString::fromStdString(server.baseUrl(Kind::Github))};
+
+    const GitCopyResult refused = copyWithGit({plainSource, "lab", "glpat-lab-token", httpsBase}, hub);
+    EXPECT_EQ(refused.exitCode, -1);
+    EXPECT_EQ(refused.output, "git copy refused: plain http, but the account is reached over https: " + plainSource);
+    EXPECT_TRUE(gitCommandLines().isEmpty());
+    EXPECT_TRUE(plain.requests().empty());
+
+    const GitCopyResult copied = copyWithGit({plainSource, "lab", "glpat-lab-token", plainBase}, hub);
+    EXPECT_EQ(copied.exitCode, 0) << copied.output.toStdString();
+    EXPECT_EQ(refsOf(targetUrl("gitlab-proj"), "ghp-hub-token"), refsOf(plainSource, "glpat-lab-token"));
+}
+
+// git would follow the source's redirect to another server and send the source's
+// credentials there with its next request.
+TEST_F(GitCopy, ARedirectOfTheSourceIsNotFollowed)
+{
+    hostsim::Server elsewhere(testing::operationsSeed());
+    elsewhere.start();
+    hostsim::Fault redirect{hostsim::FaultType::Redirect, "/git/gitlab/lab/a.git/info/refs"};
+    redirect.location = elsewhere.cloneUrl(Kind::Gitlab, "lab", "a") + "/info/refs?service=git-upload-pack";
+    server.addFault(redirect);
+
+    const GitCopyResult copy = copyWithGit(
+        {source, "lab", "glpat-lab-token", QString::fromStdString(server.baseUrl(Kind::Gitlab))},
+        {targetUrl("gitlab-proj"), "hub", "ghp-hub-token", QString::fromStdString(server.baseUrl(Kind::Github))});
+    EXPECT_NE(copy.exitCode, 0);
+    EXPECT_TRUE(elsewhere.requests().empty());
+    EXPECT_FALSE(copy.output.contains("glpat-lab-token"));
+    EXPECT_TRUE(copy.output.contains("302")) << copy.output.toStdString();
 }
 
 // A taken name is retried under the kind word, and the copy goes to the renamed repository.

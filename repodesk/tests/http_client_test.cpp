@@ -6,6 +6,7 @@
 #include "repodesk/field_map.h"
 #include "repodesk/http_client.h"
 #include "repodesk/kinds.h"
+#include "repodesk/tests/http_test_seed.h"
 #include "repodesk/tests/traffic_capture.h"
 #include "repodesk/traffic_log.h"
 
@@ -24,15 +25,7 @@ using hostsim::Kind;
 const QString kCaDir = QDir::temp().filePath(QStringLiteral("repodesk-http-tests-%1").arg(getpid()));
 const bool kCaBundleSet = qputenv("CURL_CA_BUNDLE", QDir(kCaDir).filePath("hostsim-ca.pem").toLocal8Bit());
 
-hostsim::Seed seed()
-{
-    hostsim::Seed s;
-    s.accounts.push_back({Kind::Github, "octo", "ghp_github_secret", "", "", {{"hello", "first"}}});
-    s.accounts.push_back({Kind::Gitlab, "zz", "glpat-gitlab-secret", "", "", {{"proj", "p"}}});
-    s.accounts.push_back({Kind::Gitea, "zuvo", "gitea-secret-token", "", "", {{"tools", "t"}}});
-    s.accounts.push_back({Kind::Bitbucket, "me", "ATBB-bitbucket-secret", "ws", "me@example.org", {{"site", "s"}}});
-    return s;
-}
+using repodesk::testing::httpTestSeed;
 
 using repodesk::testing::TrafficCapture;
 
@@ -40,7 +33,8 @@ class HttpClientTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server_ = new hostsim::Server(seed(), hostsim::ServerOptions{.tls = true, .caDir = kCaDir.toStdString()});
+        server_ =
+            new hostsim::Server(httpTestSeed(), hostsim::ServerOptions{.tls = true, .caDir = kCaDir.toStdString()});
         server_->start();
     }
     static void TearDownTestSuite()
@@ -160,7 +154,7 @@ TEST_F(HttpClientTest, UntrustedCertificateFailsBeforeAnythingIsSent)
 
 TEST_F(HttpClientTest, RefusedConnectionRaisesAConnectError)
 {
-    hostsim::Server stopped(seed());
+    hostsim::Server stopped(httpTestSeed());
     stopped.start();
     const QString address = QString::fromStdString(stopped.baseUrl(Kind::Github)) + "/user/repos";
     stopped.stop();

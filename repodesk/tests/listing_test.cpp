@@ -308,14 +308,6 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"NextPageIsNotNext", R"(<https://h:8443/a?page=1>; rel="nextpage")", ""}, LinkCase{"Absent", "", ""}),
     [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.test); });
 
-TEST(SameOrigin, NeedsSchemeHostAndPort)
-{
-    EXPECT_TRUE(sameOrigin("https://h/a?page=2", "https://H:443/b"));
-    EXPECT_FALSE(sameOrigin("https://other/a", "https://h/a"));
-    EXPECT_FALSE(sameOrigin("http://h/a", "https://h/a"));
-    EXPECT_FALSE(sameOrigin("https://h:8443/a", "https://h/a"));
-}
-
 TEST(ListingPages, ArraysJoinIntoOneArray)
 {
     ListingPages pages;
@@ -334,6 +326,20 @@ TEST(ListingPages, BitbucketValuesJoinIntoTheFirstPageObject)
     EXPECT_EQ(pages.bitbucketNext(), "");
     EXPECT_EQ(pages.joined()["values"].size(), 2u);
     EXPECT_EQ(pages.joined()["values"][1]["scm"], "hg");
+}
+
+// A server announcing the same page again would otherwise be fetched for ever.
+TEST(ListingPages, APageOfRepositoriesAlreadyListedAddsNothing)
+{
+    ListingPages pages;
+    EXPECT_TRUE(pages.add(R"([{"name":"a"},{"name":"b"}])"));
+    EXPECT_FALSE(pages.add(R"([{"name":"b"},{"name":"a"}])"));
+    EXPECT_TRUE(pages.onlyRepeats());
+    EXPECT_TRUE(pages.add(R"([{"name":"b"},{"name":"c"}])"));
+    EXPECT_FALSE(pages.onlyRepeats());
+    EXPECT_FALSE(pages.add("[]"));
+    EXPECT_FALSE(pages.onlyRepeats());
+    EXPECT_EQ(pages.joined().size(), 4u);
 }
 
 TEST(ListingPages, AnErrorPageEndsThePagingAndAFirstErrorPageIsKept)

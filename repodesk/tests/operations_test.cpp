@@ -427,6 +427,64 @@ TEST_F(MigrationAttempt, TransportFailureIsLoggedAsOutcomeOne)
     EXPECT_EQ(text("Label5"), "0");
 }
 
+// The target service fetches from the clone address with the source token, so an address
+// that could take the token elsewhere is refused before anything is sent, to either kind.
+TEST_F(MigrationAttempt, UnsafeCloneAddressIsRefusedBeforeAnythingIsSent)
+{
+    const QString notPlain = "not a plain http or https address";
+    const std::pair<QString, QString> addresses[] = {
+        {"file:///etc", notPlain},
+        {"ext::sh -c touch% /tmp/owned", notPlain},
+        {"/srv/git/a.git", notPlain},
+        {"http://169.254.169.254/latest/meta-data", "plain http, but the account is reached over https"},
+    };
+    for (const char* targetLabel : {"gitea-target", "github-target"})
+        for (const auto& [address, why] : addresses) {
+            SCOPED_TRACE(targetLabel + (" " + address.toStdString()));
+            select("gitlab-main");
+            chooseTarget(targetLabel);
+            server.clearRequests();
+            QString failure;
+            EXPECT_EQ(form->migrateRepository("gitlab-x", address, "d", &failure), 1);
+            EXPECT_EQ(failure, why);
+            EXPECT_TRUE(server.requests().empty());
+        }
+}
+
+// Through the click, the one line for a copy not made names the refused address and why.
+TEST_F(Operations, RefusedCloneAddressGetsTheOneFailureLine)
+{
+    hostsim::Fault local{hostsim::FaultType::Rewrite, "/projects"};
+    local.find = server.cloneUrl(Kind::Gitlab, "lab", "a");
+    local.body = "file:///etc/passwd";
+    server.addFault(local);
+    listAndCheck("gitlab-main", {"a"});
+    chooseTarget("gitea-target");
+    form->MigrateClick();
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(memo("Memo2").mid(2),
+              (QStringList{"migrate failed for file:///etc/passwd: not a plain http or https address",
+                           "migrate cycle finished for file:///etc/passwd", "migrated 0 of 1"}));
+}
+
+// gitea answers only once it has cloned the source: the stall rule of other requests
+// does not apply, the migration's own overall limit does.
+TEST_F(MigrationAttempt, MigrationWaitsForALateAnswerUpToItsOwnLimit)
+{
+    using std::chrono::seconds;
+    form->IdHTTP1().setLimits({HttpLimits().answerBytes, seconds(60), seconds(1)});
+    hostsim::Fault late{hostsim::FaultType::Delay, "/repos/migrate", 0, -1, 2500};
+    server.addFault(late);
+    EXPECT_EQ(attempt("gitlab-main", "gitea-target", "gitlab-a", "a"), 0);
+    EXPECT_EQ(text("Label5"), "201");
+    EXPECT_TRUE(exists(Kind::Gitea, "tgt", "gitlab-a"));
+
+    form->setMigrationLimits({HttpLimits().answerBytes, seconds(1), seconds(0)});
+    attempt("gitlab-main", "gitea-target", "gitlab-b", "b");
+    EXPECT_EQ(log().split('\n').filter(QRegularExpression("^HttpTimeoutError:")).size(), 1);
+    EXPECT_EQ(text("Label5"), "0");
+}
+
 // ---------------------------------------------------------------- deletion, the click
 
 TEST_F(Operations, DeletionDoesNothingWithoutTheChord)

@@ -1,6 +1,7 @@
 // Start-up of the real main window, built offscreen: repository name, credentials file
 // choice, key prompt, account lists and selectors, and how each failure ends.
 #include "common/app_frame.h"
+#include "common/testing/crash_probe.h"
 #include "credentials/credentials_file.h"
 #include "credentials/tcodec.h"
 #include "repodesk/Unit1.h"
@@ -415,6 +416,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"blankArgument", [](Desk& s) { s.writePlain(recordLines({kLabelCases[0]})); }, {"   "},
                     "command-line argument"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A crash dump would hold every token in clear text.
+TEST(RepodeskProgram, LeavesNoCoreDumpWhenItCrashes)
+{
+    common::testing::expectNoCoreDumpFrom(REPODESK_PROGRAM);
+}
 
 }  // namespace
 }  // namespace repodesk

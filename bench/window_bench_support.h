@@ -1,0 +1,33 @@
+#pragma once
+// What the benchmarks that drive repodesk's window share.
+#include "repodesk/prompts.h"
+
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+namespace bench {
+
+// No modal window may open during a benchmark: messages go to the standard error stream.
+class PrintingPrompts : public repodesk::Prompts {
+public:
+    void message(QWidget*, const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    void error(QWidget*, const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+    QString askKey(QWidget*) override { return {}; }
+    QString chooseFile(QWidget*, const QString&) override { return {}; }
+    void showTimed(const QString&, const QString&) override {}
+};
+
+// Offscreen, the traffic log off (it would write every answer to the standard error
+// stream) unless the caller chose otherwise, and the simulator's CA, which it writes
+// into caDir, as the CA bundle. Before the QApplication and the first HTTP client.
+inline void prepareWindowBenchmark(const QTemporaryDir& caDir)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "repodesk.http.debug=false");
+    setenv("CURL_CA_BUNDLE", qPrintable(caDir.path() + "/hostsim-ca.pem"), 1);
+}
+
+}  // namespace bench
