@@ -21,7 +21,7 @@ public:
         lastError = text;
     }
     QString askKey(QWidget*) override { return {}; }
-    QString chooseFile(QWidget*) override { return {}; }
+    QString chooseFile(QWidget*, const QString&) override { return {}; }
     void showTimed(const QString&, const QString&) override {}
 
     QString lastError; // the error box's text, as the application frame shows a failure

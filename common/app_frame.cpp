@@ -1,7 +1,9 @@
 #include "common/app_frame.h"
 
 #include "common/prompts.h"
+#include "common/screen_fit.h"
 
+#include <QIcon>
 #include <QWidget>
 
 namespace common {
@@ -32,6 +34,15 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
+void GuardedApplication::showCurrentException()
+{
+    auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance());
+    if (app)
+        app->prompts_.error(activeWindow(), currentExceptionText());
+    else
+        qCritical("%s", qPrintable(currentExceptionText()));
+}
+
 int runMainWindow(Prompts& prompts, const MainWindowFactory& makeMainWindow)
 {
     std::unique_ptr<QWidget> window;
@@ -43,6 +54,7 @@ int runMainWindow(Prompts& prompts, const MainWindowFactory& makeMainWindow)
         prompts.error(nullptr, currentExceptionText());
         return 0;
     }
+    fitIntoScreen(*window);
     window->show();
     QApplication::exec();
     return 0;
@@ -51,6 +63,10 @@ int runMainWindow(Prompts& prompts, const MainWindowFactory& makeMainWindow)
 int runApplication(int& argc, char** argv, Prompts& prompts, const MainWindowFactory& makeMainWindow)
 {
     GuardedApplication app(argc, argv, prompts);
+    // Desktops match a window to its menu entry and icon by the program's name.
+    const QString name = QCoreApplication::applicationName();
+    QGuiApplication::setDesktopFileName(name);
+    QApplication::setWindowIcon(QIcon::fromTheme(name));
     return runMainWindow(prompts, makeMainWindow);
 }
 

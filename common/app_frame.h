@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace common {
 
@@ -27,9 +28,38 @@ public:
     GuardedApplication(int& argc, char** argv, Prompts& prompts);
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Shows the exception being handled in the running application's error box.
+    static void showCurrentException();
+
 private:
     Prompts& prompts_;
 };
+
+// Wraps an event handler so that an exception leaving it is shown in the error box
+// where it leaves. Qt's widget libraries are built without exception support: an
+// exception that travels through their frames up to notify() skips every clean-up
+// on the way, and the event data they hold leaks.
+template <typename Handler>
+auto guarded(Handler handler)
+{
+    return [handler = std::move(handler)]<typename... Args>(Args&&... args)
+        requires std::is_invocable_v<const Handler&, Args...>
+    {
+        try {
+            std::invoke(handler, std::forward<Args>(args)...);
+        } catch (...) {
+            GuardedApplication::showCurrentException();
+        }
+    };
+}
+
+// The same for a member function of object: connect(button, &QPushButton::clicked,
+// this, common::guarded(this, &Form::ButtonClick)).
+template <typename Object, typename Method>
+auto guarded(Object* object, Method method)
+{
+    return guarded(std::bind_front(method, object));
+}
 
 using MainWindowFactory = std::function<std::unique_ptr<QWidget>()>;
 

@@ -1,6 +1,8 @@
 // Reading and writing the credentials file as lines of text.
 #include "credentials/credentials_file.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,9 +58,11 @@ QStringList readLines(const QString& path, const common::CodePage& codePage)
         throw FileError(
             QStringLiteral("Cannot open file \"%1\". %2").arg(shownPath(path), file.errorString()).toStdString());
     // At most one byte past the ceiling, so neither a huge file nor a device fills the memory.
+    // Read in pieces: each read allocates the whole size it asks for.
+    constexpr qint64 kPiece = 64 * 1024;
     QByteArray bytes;
     while (bytes.size() <= kLargestFile) {
-        const QByteArray part = file.read(kLargestFile + 1 - bytes.size());
+        const QByteArray part = file.read(std::min<qint64>(kPiece, kLargestFile + 1 - bytes.size()));
         if (part.isEmpty())
             break;
         bytes += part;

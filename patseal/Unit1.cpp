@@ -1,5 +1,6 @@
 #include "patseal/Unit1.h"
 
+#include "common/app_frame.h"
 #include "common/captions.h"
 #include "common/prompts.h"
 #include "credentials/credentials_file.h"
@@ -26,12 +27,12 @@ TForm1::TForm1(common::Prompts& prompts, const common::CodePage& codePage, QWidg
     ui->setupUi(this);
     common::setFormFont(this, QStringLiteral("Segoe UI"), 12);
     common::setCaption(ui->Label1, QStringLiteral("Status"));
-    connect(ui->Encrypt, &QPushButton::clicked, this, &TForm1::EncryptClick);
+    connect(ui->Encrypt, &QPushButton::clicked, this, common::guarded(this, &TForm1::EncryptClick));
 }
 
 TForm1::~TForm1() = default;
 
-// File errors leave this handler as exceptions; the application frame shows them
+// File errors leave this handler as exceptions; its guard shows them in the error box
 // and Label1 keeps its caption.
 void TForm1::EncryptClick()
 {

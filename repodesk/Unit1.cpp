@@ -1,5 +1,6 @@
 #include "repodesk/Unit1.h"
 
+#include "common/app_frame.h"
 #include "common/captions.h"
 #include "repodesk/prompts.h"
 #include "ui_Unit1.h"
@@ -8,13 +9,13 @@
 
 namespace repodesk {
 
-TForm1::TForm1(const QStringList& arguments, const QString& programDir, Prompts& prompts, QWidget* parent)
-    : QWidget(parent), ui(new Ui::TForm1), prompts_(prompts), run_(std::make_unique<OperationRun>())
+TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, Prompts& prompts, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), prompts_(prompts), run_(std::make_unique<OperationRun>())
 {
     ui->setupUi(this);
     common::setFormFont(this, QStringLiteral("Tahoma"), 11);
-    setFixedSize(1062, 532);
-    ui->ComboBox2->setEditText(QStringLiteral("ComboBox2"));
+    // The form's size is where the window starts; the layouts let it grow and shrink.
+    resize(1062, 532);
     ui->ListView1->setColumnWidth(0, 60);
     ui->ListView1->setColumnWidth(1, 200);
     ui->ListView1->setColumnWidth(2, 250);
@@ -27,32 +28,40 @@ TForm1::TForm1(const QStringList& arguments, const QString& programDir, Prompts&
     auto indexOfText = [](QComboBox* box, const QString& text) {
         return box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     };
-    connect(ui->ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
+    // Handlers are guarded: an exception must not travel through Qt's frames.
+    using common::guarded;
+    connect(ui->ComboBox1, &QComboBox::activated, this, guarded(this, &TForm1::ComboBox1Change));
     connect(ui->ComboBox1, &QComboBox::editTextChanged, this,
-            [this, indexOfText](const QString& text) { ComboBox1Change(indexOfText(ui->ComboBox1, text)); });
-    connect(ui->ComboBox2, &QComboBox::activated, this, &TForm1::ComboBox2Change);
+            guarded([this, indexOfText](const QString& text) { ComboBox1Change(indexOfText(ui->ComboBox1, text)); }));
+    connect(ui->ComboBox2, &QComboBox::activated, this, guarded(this, &TForm1::ComboBox2Change));
     connect(ui->ComboBox2, &QComboBox::editTextChanged, this,
-            [this, indexOfText](const QString& text) { ComboBox2Change(indexOfText(ui->ComboBox2, text)); });
-    connect(ui->List, &QPushButton::clicked, this, &TForm1::ListClick);
-    connect(ui->Create, &QPushButton::clicked, this, &TForm1::CreateClick);
-    connect(ui->Delete, &QPushButton::clicked, this, &TForm1::DeleteClick);
-    connect(ui->Migrate, &QPushButton::clicked, this, &TForm1::MigrateClick);
-    connect(ui->SelectAll, &QCheckBox::clicked, this, &TForm1::SelectAllClick);
-    connect(ui->ListView1, &QTreeWidget::itemClicked, this, &TForm1::ListView1Click);
-    connect(ui->Cancel, &QPushButton::clicked, this, &TForm1::CancelClick);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &TForm1::CancelClick);
-    connect(run_.get(), &OperationRun::progressed, this, &TForm1::showProgress);
-    connect(run_.get(), &OperationRun::finished, this, &TForm1::runEnded);
+            guarded([this, indexOfText](const QString& text) { ComboBox2Change(indexOfText(ui->ComboBox2, text)); }));
+    connect(ui->List, &QPushButton::clicked, this, guarded(this, &TForm1::ListClick));
+    connect(ui->Create, &QPushButton::clicked, this, guarded(this, &TForm1::CreateClick));
+    connect(ui->Delete, &QPushButton::clicked, this, guarded(this, &TForm1::DeleteClick));
+    connect(ui->Migrate, &QPushButton::clicked, this, guarded(this, &TForm1::MigrateClick));
+    connect(ui->SelectAll, &QCheckBox::clicked, this, guarded(this, &TForm1::SelectAllClick));
+    connect(ui->ListView1, &QTreeWidget::itemClicked, this, guarded(this, &TForm1::ListView1Click));
+    connect(ui->Cancel, &QPushButton::clicked, this, guarded(this, &TForm1::CancelClick));
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            guarded(this, &TForm1::CancelClick));
+    connect(run_.get(), &OperationRun::progressed, this, guarded(this, &TForm1::showProgress));
+    connect(run_.get(), &OperationRun::finished, this, guarded(this, &TForm1::runEnded));
+
+    // A text wider than its box shows its beginning, where labels and descriptions differ.
+    for (QComboBox* box : {ui->ComboBox1, ui->ComboBox2})
+        connect(box, &QComboBox::currentIndexChanged, box, [box] { box->lineEdit()->setCursorPosition(0); });
 
     ui->Memo1->clear();
     ui->Memo2->appendLine(QStringLiteral("Memo2"));
-    startUp(arguments, programDir);
+    startUp(arguments, folders);
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        edit->setCursorPosition(0);
 }
 
 TForm1::~TForm1()
 {
     run_.reset(); // its work uses the clients and hands results to this window
-    delete ui;
 }
 
 void TForm1::startRun(std::function<void(RunContext&)> work)

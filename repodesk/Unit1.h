@@ -12,6 +12,7 @@
 #include "common/settings.h"
 #include "credentials/tcodec.h"
 #include "repodesk/accounts.h"
+#include "repodesk/credentials_folders.h"
 #include "repodesk/display_batch.h"
 #include "repodesk/field_map.h"
 #include "repodesk/listing_run.h"
@@ -49,8 +50,10 @@ class TForm1 : public QWidget {
 
 public:
     // arguments: the command-line arguments after the program name.
-    // programDir: the directory that stands for "beside the executable".
-    TForm1(const QStringList& arguments, const QString& programDir, Prompts& prompts, QWidget* parent = nullptr);
+    // folders: the directory that stands for "beside the executable", and the user's
+    // configuration folder.
+    TForm1(const QStringList& arguments, const CredentialsFolders& folders, Prompts& prompts,
+           QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Start-up and accounts.
@@ -104,7 +107,7 @@ public slots:
     void CancelClick();
 
 private:
-    void startUp(const QStringList& arguments, const QString& programDir);
+    void startUp(const QStringList& arguments, const CredentialsFolders& folders);
     // True when the table's rows were listed for the current account; else says so in a message.
     bool rowsBelongToCurrentAccount();
     // The operation runs: the buttons wait, the status line shows, the cursor is busy.
@@ -135,7 +138,7 @@ private:
     void showGitCopyStart(const QString& cloneUrl, const QString& targetClone);
     void showGitCopy(const GitCopyResult& copy);
 
-    Ui::TForm1* ui;
+    std::unique_ptr<Ui::TForm1> ui;  // owned also while start-up throws out of the constructor
     Prompts& prompts_;
     credentials::TCodec Codec1;
     ServiceClients clients_;

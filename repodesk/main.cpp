@@ -13,8 +13,9 @@ int main(int argc, char** argv)
     common::forbidCoreDumps();
     repodesk::QtPrompts prompts;
     return common::runApplication(argc, argv, prompts, [&]() -> std::unique_ptr<QWidget> {
-        auto form1 = std::make_unique<repodesk::TForm1>(QCoreApplication::arguments().mid(1),
-                                                        QCoreApplication::applicationDirPath(), prompts);
+        const repodesk::CredentialsFolders folders(QCoreApplication::applicationDirPath(),
+                                                   repodesk::userConfigFolder());
+        auto form1 = std::make_unique<repodesk::TForm1>(QCoreApplication::arguments().mid(1), folders, prompts);
         // The application-wide key prompt and the timed dialog live as long as the main
         // window, which owns them.
         new repodesk::TForm2(form1.get());

@@ -1,5 +1,7 @@
 #include "repodesk/operation_run.h"
 
+#include "common/app_frame.h"
+
 #include <QMetaObject>
 
 namespace repodesk {
@@ -28,7 +30,7 @@ void OperationRun::start(std::function<void(RunContext&)> work)
             failure = std::current_exception();
         }
         QMetaObject::invokeMethod(
-            this, [this, failure] { end(failure); }, Qt::QueuedConnection);
+            this, [this, failure] { common::guarded([this, failure] { end(failure); })(); }, Qt::QueuedConnection);
     });
 }
 
@@ -53,7 +55,8 @@ void OperationRun::stop()
 
 void OperationRun::toWindow(std::function<void()> show)
 {
-    QMetaObject::invokeMethod(this, std::move(show), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [show = std::move(show)] { common::guarded(show)(); }, Qt::QueuedConnection);
 }
 
 void OperationRun::askWindow(std::function<void()> show)
@@ -65,7 +68,7 @@ void OperationRun::askWindow(std::function<void()> show)
     QMetaObject::invokeMethod(
         this,
         [this, show = std::move(show)] {
-            show();
+            common::guarded(show)();
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 shown_ = true;

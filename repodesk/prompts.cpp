@@ -21,7 +21,11 @@ QString QtPrompts::askKey(QWidget* parent)
     return prompt.key();
 }
 
-QString QtPrompts::chooseFile(QWidget* parent) { return QFileDialog::getOpenFileName(parent); }
+QString QtPrompts::chooseFile(QWidget* parent, const QString& folder)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), folder,
+                                        QStringLiteral("Credentials files (*.txt);;All files (*)"));
+}
 
 void QtPrompts::showTimed(const QString& caption, const QString& text)
 {

@@ -12,8 +12,9 @@ class Prompts : public common::Prompts {
 public:
     // The key prompt (TForm2); returns the entry's text when it closes.
     virtual QString askKey(QWidget* parent) = 0;
-    // The file-open dialog; an empty text when the user cancels.
-    virtual QString chooseFile(QWidget* parent) = 0;
+    // The file-open dialog for a credentials file, opened in folder (when given); an
+    // empty text when the user cancels.
+    virtual QString chooseFile(QWidget* parent, const QString& folder) = 0;
     // The timed message dialog (TTimedDialog::ShowTimed).
     virtual void showTimed(const QString& caption, const QString& text) = 0;
 };
@@ -26,7 +27,7 @@ public:
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
     QString askKey(QWidget* parent) override;
-    QString chooseFile(QWidget* parent) override;
+    QString chooseFile(QWidget* parent, const QString& folder) override;
     void showTimed(const QString& caption, const QString& text) override;
 
 private:

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QColor>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QTreeWidget>
 
 #include <optional>
@@ -18,10 +19,7 @@ namespace repodesk {
 
 namespace {
 
-enum Column { captionColumn = 0, nameColumn = 1, cloneUrlColumn = 2, descriptionColumn = 3, columnCount = 4 };
-
-const QColor kSilver(192, 192, 192);
-const QColor kWhite(255, 255, 255);
+enum Column { captionColumn = 0, nameColumn = 1, cloneUrlColumn = 2, descriptionColumn = 3 };
 
 // A row holds what has no column as plain members: the order reads names thousands of
 // times during a listing, and item data would copy each one through a QVariant.
@@ -59,6 +57,14 @@ char16_t foldAtoZ(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - (
 
 }  // namespace
 
+QColor emptyNameBackground(const QPalette& palette)
+{
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    auto step = [](int from, int to) { return from + (to - from) * 63 / 255; };
+    return QColor(step(base.red(), text.red()), step(base.green(), text.green()), step(base.blue(), text.blue()));
+}
+
 int ListView1Compare(const QString& name1, const QString& name2)
 {
     const qsizetype common = std::min(name1.size(), name2.size());
@@ -92,8 +98,6 @@ QTreeWidgetItem* RepoTable::addRow(const QString& caption, const QString& name)
     row->setCheckState(captionColumn, Qt::Unchecked);
     row->setText(captionColumn, caption);
     row->setText(nameColumn, shownLine(name));
-    for (int column = 0; column < columnCount; ++column)
-        row->setBackground(column, kWhite);
     view_->addTopLevelItem(row);
     return row;
 }
@@ -123,7 +127,7 @@ void RepoTable::setId(QTreeWidgetItem* row, const QString& text)
 void RepoTable::setEmptyMark(QTreeWidgetItem* row, bool empty)
 {
     repoRow(row)->empty = empty;
-    row->setBackground(nameColumn, empty ? kSilver : kWhite);
+    row->setBackground(nameColumn, empty ? QBrush(emptyNameBackground(view_->palette())) : QBrush());
     placeNewRows();
 }
 

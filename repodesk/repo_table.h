@@ -4,9 +4,11 @@
 // and the empty mark, which have no column.
 #include "repodesk/repo_record.h"
 
+#include <QColor>
 #include <QString>
 #include <vector>
 
+class QPalette;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -16,6 +18,11 @@ namespace repodesk {
 // compares by its code value. Negative, zero or positive.
 int ListView1Compare(const QString& name1, const QString& name2);
 
+// The background of an empty repository's name cell: a quarter of the way from the
+// table's base colour to its text colour. Silver (192, 192, 192) on black-on-white,
+// a mid grey under light text on a dark base: distinct, and readable on both.
+QColor emptyNameBackground(const QPalette& palette);
+
 class RepoTable {
 public:
     explicit RepoTable(QTreeWidget* view) : view_(view) {}
@@ -24,13 +31,13 @@ public:
     int rowCount() const;
     QTreeWidgetItem* row(int index) const;
 
-    // A new unchecked row at the end, mark not set, all cells white.
+    // A new unchecked row at the end, mark not set, every cell on the table's own base.
     QTreeWidgetItem* addRow(const QString& caption, const QString& name);
     void setCloneUrl(QTreeWidgetItem* row, const QString& text);
     void setDescription(QTreeWidgetItem* row, const QString& text);
     void setPath(QTreeWidgetItem* row, const QString& text);
     void setId(QTreeWidgetItem* row, const QString& text);
-    // Sets the mark, paints the name cell silver for an empty repository, and puts
+    // Sets the mark, gives an empty repository's name cell its background, and puts
     // every row that arrived since the last mark at its place by name.
     void setEmptyMark(QTreeWidgetItem* row, bool empty);
 

@@ -8,8 +8,11 @@
 #include "repodesk/prompts.h"
 #include "ui_Unit1.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QUrl>
 #include <algorithm>
@@ -35,6 +38,43 @@ QString directoryNameOf(const QString& argument)
 
 QString masked(const QString& secret) { return QString(secret.size(), QLatin1Char('*')); }
 
+// The selectors keep their width on the form; their lists open as wide as the longest
+// label, so every account can be told apart.
+void widenListToLongestItem(QComboBox* box)
+{
+    QAbstractItemView* list = box->view();
+    const int frame = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + frame);
+}
+
+// The credentials files of the first folder that holds either one; empty texts for
+// the files that folder lacks.
+struct CredentialsFiles {
+    QString plain;
+    QString encrypted;
+};
+
+CredentialsFiles findCredentialsFiles(const CredentialsFolders& folders)
+{
+    for (const QString& folder : {folders.besideProgram, folders.userConfig}) {
+        if (folder.isEmpty())
+            continue;
+        const QDir directory(folder);
+        CredentialsFiles files{directory.filePath(QStringLiteral("noenc-urls-pats.txt")),
+                               directory.filePath(QStringLiteral("urls-pats.txt"))};
+        const bool plain = QFileInfo::exists(files.plain);
+        const bool encrypted = QFileInfo::exists(files.encrypted);
+        if (!plain && !encrypted)
+            continue;
+        if (!plain)
+            files.plain.clear();
+        if (!encrypted)
+            files.encrypted.clear();
+        return files;
+    }
+    return {};
+}
+
 bool isHttpAddress(const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
@@ -45,21 +85,23 @@ bool isHttpAddress(const QString& text)
 
 }  // namespace
 
-void TForm1::startUp(const QStringList& arguments, const QString& programDir)
+void TForm1::startUp(const QStringList& arguments, const CredentialsFolders& folders)
 {
     if (!arguments.isEmpty())
         ui->LabeledEdit1->setText(directoryNameOf(arguments.first()));
     ui->LabeledEdit1->setText(ui->LabeledEdit1->text().replace(QLatin1Char(' '), QLatin1Char('-')));
 
-    const QDir directory(programDir);
-    const QString plainPath = directory.filePath(QStringLiteral("noenc-urls-pats.txt"));
-    QString encryptedPath = directory.filePath(QStringLiteral("urls-pats.txt"));
-    if (QFileInfo::exists(plainPath)) {
-        loadAccounts(plainPath, false);
+    const CredentialsFiles files = findCredentialsFiles(folders);
+    if (!files.plain.isEmpty()) {
+        loadAccounts(files.plain, false);
     } else {
-        if (!QFileInfo::exists(encryptedPath)) {
+        QString encryptedPath = files.encrypted;
+        if (encryptedPath.isEmpty()) {
             prompts_.message(this, QStringLiteral("urls-pats.txt needed"));
-            encryptedPath = prompts_.chooseFile(this);
+            // The dialog opens where the next start would find the file, made if missing.
+            if (!folders.userConfig.isEmpty())
+                makePrivateFolder(folders.userConfig);
+            encryptedPath = prompts_.chooseFile(this, folders.userConfig);
             if (encryptedPath.isEmpty())
                 throw common::QuietExit();
         }
@@ -85,8 +127,7 @@ void TForm1::loadAccounts(const QString& path, bool encrypted)
     Codec1.Password(key_);
     const QStringList lines = credentials::withoutComments(credentials::readLines(path));
 
-    // The selectors' change events wait until the lists are complete; the target
-    // selector keeps its initial text with nothing selected.
+    // The selectors' change events wait until the lists are complete.
     const QSignalBlocker blockAccounts(ui->ComboBox1);
     const QSignalBlocker blockTargets(ui->ComboBox2);
     QStringList memoLines;
@@ -114,8 +155,11 @@ void TForm1::loadAccounts(const QString& path, bool encrypted)
                 *targetLists[field] << text;
         }
     }
-    ui->ComboBox2->setCurrentIndex(-1);
-    ui->ComboBox2->setEditText(QStringLiteral("ComboBox2"));
+    // The target selector shows the target that Migrate uses until another is chosen: the
+    // first one, or none. Selecting it here leaves the Migrate button as it is.
+    ui->ComboBox2->setCurrentIndex(targets_.size() > 0 ? 0 : -1);
+    widenListToLongestItem(ui->ComboBox1);
+    widenListToLongestItem(ui->ComboBox2);
     if (!memoLines.isEmpty())
         ui->Memo1->appendLine(memoLines.join(QLatin1Char('\n')));
 }

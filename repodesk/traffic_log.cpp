@@ -5,7 +5,9 @@
 
 namespace repodesk {
 
-Q_LOGGING_CATEGORY(lcHttp, "repodesk.http")
+// Off unless asked for with QT_LOGGING_RULES="repodesk.http.debug=true": a short session
+// writes hundreds of kilobytes.
+Q_LOGGING_CATEGORY(lcHttp, "repodesk.http", QtInfoMsg)
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The HTTP traffic log: one entry per block sent or received and per connection
 // event, written to the logging category "repodesk.http" with every credential
-// replaced by asterisks.
+// replaced by asterisks. The category's debug level is off by default.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QLoggingCategory>

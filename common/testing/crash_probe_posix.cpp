@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdlib>
+#include <string_view>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,6 +21,19 @@ CrashReport crashStartedProgram(const std::vector<std::string>& argv, const std:
         arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
 
+    // The crash is deliberate: under AddressSanitizer the signal must end the program as it
+    // does elsewhere, not turn into a sanitizer report.
+    std::vector<std::string> settings;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::string_view(*entry).rfind("ASAN_OPTIONS=", 0) != 0)
+            settings.emplace_back(*entry);
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    settings.push_back(std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") + ":handle_segv=0");
+    std::vector<char*> environment;
+    for (std::string& setting : settings)
+        environment.push_back(setting.data());
+    environment.push_back(nullptr);
+
     CrashReport report;
     const pid_t pid = fork();
     if (pid < 0)
@@ -29,7 +44,7 @@ CrashReport crashStartedProgram(const std::vector<std::string>& argv, const std:
         core.rlim_cur = core.rlim_max;
         setrlimit(RLIMIT_CORE, &core);
         if (chdir(directory.c_str()) == 0)
-            execv(arguments[0], arguments.data());
+            execve(arguments[0], arguments.data(), environment.data());
         _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;

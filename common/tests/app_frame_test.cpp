@@ -31,15 +31,30 @@ TEST(AppFrame, ErrorInEventHandlerIsShownAndWindowStaysUsable)
     errors.clear();
     QPushButton button("boom");
     int clicks = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&] {
+    QObject::connect(&button, &QPushButton::clicked, common::guarded([&] {
         ++clicks;
         throw std::runtime_error("handler failed");
-    });
+    }));
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(errors, (QStringList{"handler failed", "handler failed"}));
+}
+
+// An event handler that throws without a guard: the application's own handler still
+// shows the error.
+TEST(AppFrame, ErrorThatReachesTheApplicationIsShown)
+{
+    struct Thrower : QObject {
+        bool event(QEvent*) override { throw std::runtime_error("event failed"); }
+    };
+    auto& errors = common::testing::frameErrors().errors;
+    errors.clear();
+    Thrower receiver;
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&receiver, &event));
+    EXPECT_EQ(errors, QStringList{"event failed"});
 }
 
 }  // namespace

@@ -217,6 +217,22 @@ TEST_F(HttpClientTest, ErrorStatusIsReturnedWithItsBody)
     EXPECT_EQ(recognizeKind(answer), HostKind::unknown);
 }
 
+// The log stays silent unless its rule switches it on, as a user does with
+// QT_LOGGING_RULES="repodesk.http.debug=true".
+TEST_F(HttpClientTest, TrafficLogIsOffUntilItsRuleSwitchesItOn)
+{
+    TrafficCapture listener(TrafficCapture::Log::leaveAsItIs);
+    TrafficCapture::entries().clear();
+    IdHTTP1.addCustomHeader(QStringLiteral("Authorization: bearer token-github"));
+    IdHTTP1.get(base(Kind::Github) + "/user/repos");
+    EXPECT_TRUE(TrafficCapture::entries().isEmpty()) << TrafficCapture::entries().join('\n').toStdString();
+
+    QLoggingCategory::setFilterRules(QStringLiteral("repodesk.http.debug=true"));
+    IdHTTP1.get(base(Kind::Github) + "/user/repos");
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_TRUE(TrafficCapture::entries().join('\n').contains("GET /github/user/repos"));
+}
+
 TEST_F(HttpClientTest, TrafficLogShowsRequestsAndBodiesWithoutSecrets)
 {
     TrafficCapture capture;

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -136,20 +139,95 @@ TEST_F(TableTest, UnmarkedRowStaysAtTheBottomUntilTheNextMark)
     EXPECT_EQ(window.column(1), (QStringList{"beta", "gamma", "zeta", "alpha"}));
 }
 
-TEST_F(TableTest, EmptyRepositoryHasASilverNameCellAndEverythingElseIsWhite)
+// Only an empty repository's name cell has a background of its own; every other cell is
+// drawn on the palette's base, so a dark theme keeps its colours.
+TEST_F(TableTest, EmptyRepositoryHasADistinctNameCellAndEverythingElseThePalettesBase)
 {
     add(1, "empty-one", true);
     add(2, "full", false);
     add(3, "unknown", std::nullopt);
-    const QColor silver(192, 192, 192);
-    const QColor white(255, 255, 255);
     for (int i = 0; i < 3; ++i) {
         const QTreeWidgetItem* row = window.table()->topLevelItem(i);
         for (int column = 0; column < 4; ++column) {
-            const bool silverCell = row->text(1) == "empty-one" && column == 1;
-            EXPECT_EQ(row->background(column).color(), silverCell ? silver : white) << i << "," << column;
+            if (row->text(1) == "empty-one" && column == 1)
+                EXPECT_EQ(row->background(column).color(), emptyNameBackground(window.table()->palette()));
+            else
+                EXPECT_EQ(row->background(column).style(), Qt::NoBrush) << i << "," << column;
         }
     }
+}
+
+double relativeLuminance(const QColor& colour)
+{
+    auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// Contrast ratio as the web's accessibility guidelines define it (1 to 21).
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette paletteOf(const QColor& base, const QColor& text)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    return palette;
+}
+
+struct PaletteCase {
+    const char* name;
+    QPalette palette;
+};
+
+class EmptyNameBackground : public ::testing::TestWithParam<PaletteCase> {};
+
+TEST_P(EmptyNameBackground, StandsOutFromTheBaseAndKeepsTheTextReadable)
+{
+    const QPalette& palette = GetParam().palette;
+    const QColor background = emptyNameBackground(palette);
+    EXPECT_GE(contrast(background, palette.color(QPalette::Text)), 4.5) << background.name().toStdString();
+    EXPECT_GE(contrast(background, palette.color(QPalette::Base)), 1.4) << background.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, EmptyNameBackground,
+    ::testing::Values(PaletteCase{"blackOnWhite", paletteOf(Qt::white, Qt::black)},
+                      PaletteCase{"whiteOnDarkGrey", paletteOf(QColor(42, 42, 42), Qt::white)},
+                      PaletteCase{"lightGreyOnBlack", paletteOf(Qt::black, QColor(220, 220, 220))},
+                      PaletteCase{"darkBlueOnCream", paletteOf(QColor(255, 250, 230), QColor(20, 20, 90))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EmptyNameBackgroundOnBlackOnWhite, IsSilver)
+{
+    EXPECT_EQ(emptyNameBackground(paletteOf(Qt::white, Qt::black)), QColor(192, 192, 192));
+}
+
+// What the table draws under a dark palette: ordinary cells on the dark base, an empty
+// repository's name on its own mid grey.
+TEST_F(TableTest, DrawsItsRowsInTheWindowsDarkPalette)
+{
+    window.form->setPalette(paletteOf(QColor(30, 30, 30), QColor(230, 230, 230)));
+    add(1, "empty-one", true);
+    add(2, "full", false);
+    window.form->resize(1062, 532);
+    window.form->show();
+    QCoreApplication::processEvents();
+
+    QTreeWidget* view = window.table();
+    const QImage drawn = view->viewport()->grab().toImage();
+    auto cellColour = [&](int row, int column) {
+        const QRect cell = view->visualItemRect(view->topLevelItem(row));
+        const int x = view->header()->sectionViewportPosition(column) + view->header()->sectionSize(column) - 4;
+        return QColor(drawn.pixel(x * drawn.devicePixelRatio(), (cell.top() + 2) * drawn.devicePixelRatio()));
+    };
+    EXPECT_EQ(cellColour(0, 1), emptyNameBackground(view->palette()));
+    EXPECT_EQ(cellColour(0, 2), QColor(30, 30, 30));
+    EXPECT_EQ(cellColour(1, 1), QColor(30, 30, 30));
 }
 
 TEST_F(TableTest, RecordsCarryPathIdAndMarkAndCheckedOnesComeInTableOrder)
@@ -431,8 +509,10 @@ TEST_P(ListingCaseTest, FillsTableMemoAndLabels)
         EXPECT_EQ(record.path, c.hasPath ? QString::fromStdString(seeded.path) : "") << record.name.toStdString();
         EXPECT_EQ(record.id, c.hasId ? QString::number(seeded.id) : "") << record.name.toStdString();
         EXPECT_EQ(record.empty, i == 0) << record.name.toStdString();
-        EXPECT_EQ(window.table()->topLevelItem(i)->background(1).color(),
-                  i == 0 ? QColor(192, 192, 192) : QColor(255, 255, 255));
+        if (i == 0)
+            EXPECT_EQ(window.table()->topLevelItem(i)->background(1).color(), QColor(192, 192, 192));
+        else
+            EXPECT_EQ(window.table()->topLevelItem(i)->background(1).style(), Qt::NoBrush);
     }
 
     const QString base = QString::fromStdString(hosted.server.baseUrl(c.kind));

@@ -17,9 +17,10 @@ public:
         ++keyPrompts;
         return key;
     }
-    QString chooseFile(QWidget*) override
+    QString chooseFile(QWidget*, const QString& folder) override
     {
         ++fileChoices;
+        chooserFolder = folder;
         return chosenFile;
     }
     void showTimed(const QString& caption, const QString& text) override { timed << caption + "|" + text; }
@@ -29,6 +30,7 @@ public:
     QString chosenFile;                       // what the file dialog answers; empty = cancel
     int keyPrompts = 0;
     int fileChoices = 0;
+    QString chooserFolder;  // where the last file dialog opened
     QStringList timed;  // "caption|text" per showing
 };
 

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,8 +136,8 @@ TEST_F(StartUp, LoadsEveryAccountIntoTheListsSelectorsAndMemo)
     EXPECT_EQ(items(accounts), form->accounts().labels);
     EXPECT_EQ(accounts->currentIndex(), 0);
     EXPECT_EQ(items(targets), form->targets().labels);
-    EXPECT_EQ(targets->currentIndex(), -1);
-    EXPECT_EQ(targets->currentText(), "ComboBox2");
+    EXPECT_EQ(targets->currentIndex(), 0);
+    EXPECT_EQ(targets->currentText(), "my-github-mirror");
     EXPECT_EQ(form->currentAccount(), 0);
     EXPECT_EQ(form->currentKind(), "github");
     EXPECT_EQ(control<QLineEdit>(*form, "Prefix")->text(), "github");
@@ -240,6 +241,110 @@ TEST_F(StartUp, WholeRecordsOnlyAfterCommentsAreRemoved)
     EXPECT_EQ(shifted->accounts().ids[1], "https://gitlab.example/api/v4");
     EXPECT_EQ(shifted->accounts().pats[1], "zz");
 }
+
+// The credentials files are looked for beside the program first, then in the user's
+// configuration folder; the first folder that holds either file is used, and in it the
+// plain file wins.
+enum class Holds { nothing, plain, enciphered, both };
+
+struct FolderCase {
+    const char* name;
+    Holds besideProgram;
+    Holds userConfig;
+    const char* loadedLabel;  // the label of the file that was read
+    bool keyAsked;
+};
+
+class CredentialsFolderOrder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(CredentialsFolderOrder, FirstFolderHoldingAFileIsUsed)
+{
+    const FolderCase& c = GetParam();
+    Desk desk;
+    QTemporaryDir config;
+    auto fill = [&](Holds holds, const QString& folder, const QString& where) {
+        if (holds == Holds::plain || holds == Holds::both)
+            desk.writePlain(recordLines({{"github-plain-" + where, "https://host.example/api", "i", "p"}}),
+                            QDir(folder).filePath("noenc-urls-pats.txt"));
+        if (holds == Holds::enciphered || holds == Holds::both)
+            desk.writeEncrypted({{"github-enciphered-" + where, "https://host.example/api", "i", "p"}}, "key",
+                                QDir(folder).filePath("urls-pats.txt"));
+    };
+    fill(c.besideProgram, desk.programDir.path(), "beside");
+    fill(c.userConfig, config.path(), "config");
+    desk.prompts.key = "key";
+
+    TForm1 form({}, CredentialsFolders(desk.programDir.path(), config.path()), desk.prompts);
+    EXPECT_EQ(form.accounts().labels, QStringList{QString::fromLatin1(c.loadedLabel)});
+    EXPECT_EQ(desk.prompts.keyPrompts, c.keyAsked ? 1 : 0);
+    EXPECT_EQ(desk.prompts.fileChoices, 0);
+    EXPECT_TRUE(desk.prompts.plain.messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, CredentialsFolderOrder,
+    ::testing::Values(
+        FolderCase{"plainBesideTheProgramWins", Holds::plain, Holds::both, "github-plain-beside", false},
+        FolderCase{"encipheredBesideTheProgramWinsOverAPlainConfig", Holds::enciphered, Holds::plain,
+                   "github-enciphered-beside", true},
+        FolderCase{"plainInTheConfigFolder", Holds::nothing, Holds::plain, "github-plain-config", false},
+        FolderCase{"encipheredInTheConfigFolder", Holds::nothing, Holds::enciphered, "github-enciphered-config",
+                   true},
+        FolderCase{"plainWinsInTheConfigFolder", Holds::nothing, Holds::both, "github-plain-config", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With neither file anywhere the dialog opens in the configuration folder, which is made
+// for the user's eyes only when it does not exist yet.
+TEST_F(StartUp, WithoutAFileTheDialogOpensInTheConfigFolderMadePrivate)
+{
+    QTemporaryDir home;
+    const QString config = home.filePath(".config/repodesk");
+    prompts.chosenFile = "";
+    EXPECT_THROW(TForm1({}, CredentialsFolders(programDir.path(), config), prompts), common::QuietExit);
+    EXPECT_EQ(prompts.plain.messages, QStringList({"urls-pats.txt needed"}));
+    EXPECT_EQ(prompts.chooserFolder, config);
+    ASSERT_TRUE(QFileInfo(config).isDir());
+    EXPECT_EQ(QFileInfo(config).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                 QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
+
+    // A folder the user made is left as it is.
+    QTemporaryDir existing;
+    QFile::setPermissions(existing.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadGroup | QFile::ExeGroup);
+    EXPECT_THROW(TForm1({}, CredentialsFolders(programDir.path(), existing.path()), prompts), common::QuietExit);
+    EXPECT_TRUE(QFileInfo(existing.path()).permissions() & QFile::ReadGroup);
+}
+
+struct ConfigHomeCase {
+    const char* name;
+    const char* xdgConfigHome;  // nullptr: unset
+    QString expected;           // "~" stands for the home folder
+};
+
+class UserConfigFolder : public ::testing::TestWithParam<ConfigHomeCase> {};
+
+TEST_P(UserConfigFolder, FollowsXdgConfigHome)
+{
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    if (GetParam().xdgConfigHome)
+        qputenv("XDG_CONFIG_HOME", GetParam().xdgConfigHome);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    const QString folder = userConfigFolder();
+    if (wasSet)
+        qputenv("XDG_CONFIG_HOME", saved);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(folder, QString(GetParam().expected).replace("~", QDir::homePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(StartUp, UserConfigFolder,
+                         ::testing::Values(ConfigHomeCase{"set", "/srv/cfg", "/srv/cfg/repodesk"},
+                                           ConfigHomeCase{"unset", nullptr, "~/.config/repodesk"},
+                                           ConfigHomeCase{"empty", "", "~/.config/repodesk"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Each failure of the start-up ends the program through the frame: the error box shows
 // a clear message (none for a cancelled file choice) and no window is shown.

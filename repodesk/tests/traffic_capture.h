@@ -1,5 +1,7 @@
 #pragma once
-// Every entry written to the HTTP traffic log (category "repodesk.http") while it lives.
+// Every entry written to the HTTP traffic log (category "repodesk.http") while it lives;
+// the log is switched on for that time, as QT_LOGGING_RULES="repodesk.http.debug=true" does.
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -7,8 +9,20 @@ namespace repodesk::testing {
 
 class TrafficCapture {
 public:
-    TrafficCapture() { previous_ = qInstallMessageHandler(&TrafficCapture::handle); }
-    ~TrafficCapture() { qInstallMessageHandler(previous_); }
+    enum class Log { switchOn, leaveAsItIs };
+
+    explicit TrafficCapture(Log log = Log::switchOn) : switched_(log == Log::switchOn)
+    {
+        previous_ = qInstallMessageHandler(&TrafficCapture::handle);
+        if (switched_)
+            QLoggingCategory::setFilterRules(QStringLiteral("repodesk.http.debug=true"));
+    }
+    ~TrafficCapture()
+    {
+        if (switched_)
+            QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous_);
+    }
     static QStringList& entries()
     {
         static QStringList captured;
@@ -21,6 +35,7 @@ private:
         if (qstrcmp(context.category, "repodesk.http") == 0)
             entries() << message;
     }
+    bool switched_;
     QtMessageHandler previous_;
 };
 

@@ -1,0 +1,12 @@
+#pragma once
+// Reading the repositories of a listing answer field by field, in the order and with
+// the conversions of the window's listing, without the window.
+#include "repodesk/field_map.h"
+
+namespace fuzz {
+
+// Reads repository 0, 1, 2 ... with the field names of kind until one lacks a required
+// field; returns how many were read whole.
+int readRepositories(repodesk::JsonText& listing, repodesk::HostKind kind);
+
+}  // namespace fuzz
