@@ -3,6 +3,7 @@
 #include "common/app_frame.h"
 #include "common/captions.h"
 #include "repodesk/prompts.h"
+#include "repodesk/repo_table_model.h"
 #include "ui_Unit1.h"
 
 #include <QShortcut>
@@ -13,9 +14,11 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), prompts_(prompts), run_(std::make_unique<OperationRun>())
 {
     ui->setupUi(this);
+    table_ = new RepoTableModel(ui->ListView1, this);
     common::setFormFont(this, QStringLiteral("Tahoma"), 11);
     // The form's size is where the window starts; the layouts let it grow and shrink.
     resize(1062, 532);
+    ui->ListView1->setModel(table_);
     ui->ListView1->setColumnWidth(0, 60);
     ui->ListView1->setColumnWidth(1, 200);
     ui->ListView1->setColumnWidth(2, 250);
@@ -41,7 +44,7 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     connect(ui->Delete, &QPushButton::clicked, this, guarded(this, &TForm1::DeleteClick));
     connect(ui->Migrate, &QPushButton::clicked, this, guarded(this, &TForm1::MigrateClick));
     connect(ui->SelectAll, &QCheckBox::clicked, this, guarded(this, &TForm1::SelectAllClick));
-    connect(ui->ListView1, &QTreeWidget::itemClicked, this, guarded(this, &TForm1::ListView1Click));
+    connect(ui->ListView1, &QTreeView::clicked, this, guarded(this, &TForm1::ListView1Click));
     connect(ui->Cancel, &QPushButton::clicked, this, guarded(this, &TForm1::CancelClick));
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             guarded(this, &TForm1::CancelClick));

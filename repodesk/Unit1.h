@@ -33,7 +33,7 @@ class TForm1;
 }
 class Prompts;
 
-class RepoTable;
+class RepoTableModel;
 struct GitCopyResult;
 
 // What a migration click takes from the window when it starts; its work reads nothing else.
@@ -129,8 +129,10 @@ private:
     MigrationJob migrationJob() const;
 
     // The view of each operation's results, with the texts and order of lines of each service.
-    void showListing(int account, const ListingResult& result);
-    void showRepository(RepoTable& table, const ListedRepository& repository);
+    // A page's rows as they arrive (the first page's start the table and Memo1 again), then the end.
+    void showListingRows(int account, const ListingRows& rows);
+    RepoRecord showRepository(const ListedRepository& repository);
+    void showListingEnd(const ListingResult& result);
     // True when the service confirmed the creation. base: the account's base address.
     bool showCreation(HostKind kind, const QString& base, const CreationResult& result);
     void showDeletion(const DeletionResult& result);
@@ -151,6 +153,7 @@ private:
     int currentTarget_ = 0;
 
     int listedAccount_ = -1;
+    RepoTableModel* table_ = nullptr; // ListView1's rows
 
     HostKind responseKind_ = HostKind::unknown;
     bool selectAllToggle_ = false;

@@ -45,9 +45,9 @@ public:
     QString listingAddress() const override { return workspaceAddress(account_) + QStringLiteral("?pagelen=100"); }
     void startListing() override { signIn(clients_.IdHTTP2, account_); }
     HttpResponse fetchPage(const QString& address) override { return clients_.IdHTTP2.get(address); }
-    QString nextPage(const HttpResponse&, const ListingPages& pages, int, const QString&) const override
+    QString nextPage(const HttpResponse& answer, int, const QString&) const override
     {
-        return pages.bitbucketNext();
+        return nextMember(answer.body);
     }
 
     CreationResult create(const NewRepository& repository) override

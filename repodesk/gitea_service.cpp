@@ -20,7 +20,7 @@ public:
         clients_.IdHTTP1.addCustomHeader(authorization());
     }
     HttpResponse fetchPage(const QString& address) override { return clients_.IdHTTP1.get(address); }
-    QString nextPage(const HttpResponse& answer, const ListingPages&, int number, const QString&) const override
+    QString nextPage(const HttpResponse& answer, int number, const QString&) const override
     {
         return answer.header("Link").contains("rel=\"next\"") ? page(number + 1) : QString();
     }

@@ -20,7 +20,7 @@ public:
         clients_.IdHTTP1.addCustomHeader(authorization());
     }
     HttpResponse fetchPage(const QString& address) override { return clients_.IdHTTP1.get(address); }
-    QString nextPage(const HttpResponse& answer, const ListingPages&, int, const QString& pageAddress) const override
+    QString nextPage(const HttpResponse& answer, int, const QString& pageAddress) const override
     {
         return nextLink(answer.header("Link"), pageAddress);
     }

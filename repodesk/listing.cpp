@@ -3,7 +3,7 @@
 #include "repodesk/Unit1.h"
 #include "repodesk/answer_text.h"
 #include "repodesk/kinds.h"
-#include "repodesk/repo_table.h"
+#include "repodesk/repo_table_model.h"
 #include "ui_Unit1.h"
 
 namespace repodesk {
@@ -56,9 +56,13 @@ bool TForm1::showListingStart(const Account& account)
 void TForm1::listOn(RunContext& run, int index, const Account& account)
 {
     const std::unique_ptr<HostingService> service = makeService(account, clients_);
-    auto result = std::make_shared<const ListingResult>(listAccount(*service, clients_, run));
-    run.toWindow([this, index, account, result] {
-        showListing(index, *result);
+    const auto showRows = [this, &run, index](ListingRows rows) {
+        auto shared = std::make_shared<const ListingRows>(std::move(rows));
+        run.toWindow([this, index, shared] { showListingRows(index, *shared); });
+    };
+    auto result = std::make_shared<const ListingResult>(listAccount(*service, clients_, run, showRows));
+    run.toWindow([this, account, result] {
+        showListingEnd(*result);
         showAccountBoxes(account);
     });
 }
@@ -69,72 +73,83 @@ void TForm1::showAccountBoxes(const Account& account)
     ui->pat->setText(asterisks(account.pat));
 }
 
-void TForm1::showListing(int account, const ListingResult& result)
+void TForm1::showListingRows(int account, const ListingRows& rows)
 {
-    responseKind_ = result.responseKind;
     DisplayBatch::Scope display(displayBatch_, ui->Memo1);
-    displayBatch_.replaceAll(QString());
-    RepoTable table(ui->ListView1);
-    table.clear();
-    listedAccount_ = account;
-    for (const ListedRepository& repository : result.repositories)
-        showRepository(table, repository);
+    if (rows.first) {
+        responseKind_ = rows.responseKind;
+        displayBatch_.replaceAll(QString());
+        table_->clear();
+        listedAccount_ = account;
+    }
+    std::vector<RepoRecord> records;
+    records.reserve(rows.repositories.size());
+    for (const ListedRepository& repository : rows.repositories)
+        records.push_back(showRepository(repository));
+    table_->addRows(std::move(records));
+}
+
+void TForm1::showListingEnd(const ListingResult& result)
+{
     // What was shown stays; the failure goes to the error box.
     if (result.failure)
         std::rethrow_exception(result.failure);
     if (!result.cut.isEmpty())
-        displayBatch_.addLine(result.cut);
+        ui->Memo1->appendLine(result.cut);
     if (!result.cancelled.isEmpty())
         ui->Memo2->appendLine(result.cancelled);
 }
 
-void TForm1::showRepository(RepoTable& table, const ListedRepository& repository)
+RepoRecord TForm1::showRepository(const ListedRepository& repository)
 {
     const QString position = QString::number(repository.position);
     displayBatch_.addLine(QString());
     displayBatch_.addLine(position + QString(40, QLatin1Char('-')));
     displayBatch_.addLine(QStringLiteral("name: ") + shownLine(repository.name));
-    QTreeWidgetItem* row = table.addRow(position, repository.name);
+    RepoRecord row;
+    row.caption = position;
+    row.name = repository.name;
 
     if (repository.probe || repository.probeFailed) {
         displayBatch_.setCaption(ui->Label2, QStringLiteral("bitbucket"));
         if (repository.probeFailed)
-            return;
+            return row;
         // Each commits answer replaces the log, as it always has.
         displayBatch_.replaceAll(shownText(answerText(repository.probe->answer.body)));
-        table.setEmptyMark(row, repository.probe->empty);
+        row.empty = repository.probe->empty;
     } else if (repository.empty) {
         displayBatch_.setCaption(ui->Label5, repository.emptyShown);
         displayBatch_.addLine(QStringLiteral("empty: ") + trueOrFalse(*repository.empty));
-        table.setEmptyMark(row, *repository.empty);
+        row.empty = repository.empty;
     }
 
     if (!repository.cloneUrl)
-        return;
+        return row;
     displayBatch_.addLine(QStringLiteral("clone_url: ") + shownLine(*repository.cloneUrl));
-    table.setCloneUrl(row, *repository.cloneUrl);
+    row.clone_url = *repository.cloneUrl;
     if (!repository.description)
-        return;
+        return row;
     displayBatch_.addLine(QStringLiteral("description: ") + shownLine(*repository.description));
-    table.setDescription(row, *repository.description);
+    row.description = *repository.description;
     if (repository.path) {
         displayBatch_.addLine(QStringLiteral("path: ") + shownLine(*repository.path));
-        table.setPath(row, *repository.path);
+        row.path = *repository.path;
     }
     if (repository.id) {
         displayBatch_.addLine(QStringLiteral("id: ") + *repository.id);
-        table.setId(row, *repository.id);
+        row.id = *repository.id;
     }
     if (!repository.date)
-        return;
+        return row;
     displayBatch_.addLine(QStringLiteral("date: ") + shownLine(*repository.date));
     if (!repository.privateShown)
-        return;
+        return row;
     displayBatch_.addLine(QStringLiteral("private: ") + shownLine(*repository.privateShown));
     if (!repository.complete)
-        return;
+        return row;
     displayBatch_.addLine(QStringLiteral("clone_url: ") + shownLine(*repository.cloneUrl));
     displayBatch_.setCaption(ui->Label3, position);
+    return row;
 }
 
 } // namespace repodesk

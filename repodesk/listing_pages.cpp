@@ -71,49 +71,49 @@ json* repositoriesOf(json& page)
     return nullptr;
 }
 
-QString nextMember(const json& page)
+}  // namespace
+
+bool ListingPages::add(const QByteArray& body)
 {
+    page_ = parsePage(body);
+    onlyRepeats_ = false;
+    const bool first = first_;
+    first_ = false;
+    const json* repositories = repositoriesOf(page_);
+    pageRepositories_ = repositories ? int(repositories->size()) : 0;
+    if (first) {
+        firstIsArray_ = page_.is_array();
+        firstIsListing_ = repositories != nullptr;
+    } else if (!firstIsListing_ || page_.is_array() != firstIsArray_) {
+        return false;
+    }
+    if (!repositories || repositories->empty())
+        return false;
+    // Only what was kept of each repository is compared: the members the listing reads.
+    bool anyNew = false;
+    for (const json& repository : *repositories)
+        anyNew = listed_.insert(std::hash<json>{}(repository)).second || anyNew;
+    if (!anyNew && !first) {
+        onlyRepeats_ = true;
+        return false;
+    }
+    return true;
+}
+
+QString nextMember(const QByteArray& body)
+{
+    const QByteArray text = validUtf8(body);
+    // Only the top object's "next" is kept; the repositories are skipped unbuilt.
+    auto keep = [](int depth, json::parse_event_t event, json& parsed) {
+        return event != json::parse_event_t::key || depth != 1 || parsed.get_ref<const std::string&>() == "next";
+    };
+    const json page = parseAnswer(std::string_view(text.constData(), text.size()), keep);
     if (!page.is_object())
         return {};
     auto next = page.find("next");
     if (next == page.end() || !next->is_string())
         return {};
     return QString::fromStdString(next->get<std::string>());
-}
-
-}  // namespace
-
-bool ListingPages::add(const QByteArray& body)
-{
-    json page = parsePage(body);
-    bitbucketNext_ = nextMember(page);
-    onlyRepeats_ = false;
-    if (first_) {
-        first_ = false;
-        joined_ = std::move(page);
-        const json* repositories = repositoriesOf(joined_);
-        if (!repositories)
-            return false;
-        for (const json& repository : *repositories)
-            listed_.insert(std::hash<json>{}(repository));
-        return !repositories->empty();
-    }
-    json* pageRepositories = repositoriesOf(page);
-    json* joinedRepositories = repositoriesOf(joined_);
-    if (!pageRepositories || !joinedRepositories || pageRepositories->empty() || joined_.is_array() != page.is_array())
-        return false;
-    // Only what was kept of each repository is compared: the members the listing reads.
-    bool anyNew = false;
-    for (const json& repository : *pageRepositories)
-        anyNew = listed_.insert(std::hash<json>{}(repository)).second || anyNew;
-    if (!anyNew) {
-        onlyRepeats_ = true;
-        return false;
-    }
-    auto& target = joinedRepositories->get_ref<json::array_t&>();
-    auto& source = pageRepositories->get_ref<json::array_t&>();
-    target.insert(target.end(), std::make_move_iterator(source.begin()), std::make_move_iterator(source.end()));
-    return true;
 }
 
 // Link entries look like <address>; rel="next", <address>; rel="last"; a rel value

@@ -18,8 +18,6 @@
 
 namespace repodesk {
 
-class ListingPages;
-
 // One account of the credentials file and the service its requests take the form of.
 struct Account {
     QString label;
@@ -109,13 +107,12 @@ public:
 
     // Listing: the address shown, the first page's, the credentials for the pages,
     // one page (transport failures raise), and the next page's address after it
-    // (empty at the last).
+    // (empty at the last). The pages are fetched on a thread of their own.
     virtual QString listingAddress() const = 0;
     virtual QString firstPageAddress() const { return listingAddress(); }
     virtual void startListing() = 0;
     virtual HttpResponse fetchPage(const QString& address) = 0;
-    virtual QString nextPage(const HttpResponse& answer, const ListingPages& pages, int page,
-                             const QString& pageAddress) const = 0;
+    virtual QString nextPage(const HttpResponse& answer, int page, const QString& pageAddress) const = 0;
     // Closes the connection kept open after the pages.
     void endListing() { clients_.IdHTTP1.disconnect(); }
 

@@ -17,7 +17,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QAbstractItemModel>
+#include <QTreeView>
 
 #include <algorithm>
 #include <chrono>
@@ -98,11 +99,14 @@ struct Listing {
     double longestStall = 0;  // the longest gap between two ticks of the probe
 };
 
-Listing listThroughWindow(repodesk::TForm1& form, QPushButton* list, QTreeWidget* table)
+Listing listThroughWindow(repodesk::TForm1& form, QPushButton* list, const QAbstractItemModel* table)
 {
     Listing listing;
     QEventLoop loop;
     QObject::connect(&form, &repodesk::TForm1::runFinished, &loop, &QEventLoop::quit);
+    // The table holds the previous listing's rows until this one's first page arrives.
+    int rowsBefore = table->rowCount();
+    QObject::connect(table, &QAbstractItemModel::modelReset, &loop, [&] { rowsBefore = 0; });
     QElapsedTimer clock;
     qint64 lastTick = 0;
     QTimer probe;
@@ -112,10 +116,9 @@ Listing listThroughWindow(repodesk::TForm1& form, QPushButton* list, QTreeWidget
         const qint64 now = clock.nsecsElapsed();
         listing.longestStall = std::max(listing.longestStall, double(now - lastTick) / 1e9);
         lastTick = now;
-        if (listing.firstRow < 0 && table->topLevelItemCount() > 0)
+        if (listing.firstRow < 0 && table->rowCount() > 0 && rowsBefore == 0)
             listing.firstRow = double(now) / 1e9;
     });
-    table->clear(); // so that the probe sees this listing's first row
     clock.start();
     probe.start();
     list->click();  // returns at once; the listing runs on its own thread
@@ -159,7 +162,7 @@ int main(int argc, char** argv)
     repodesk::TForm1 form({}, programDir.path(), prompts);
     form.show();
     auto* list = form.findChild<QPushButton*>("List");
-    auto* table = form.findChild<QTreeWidget*>("ListView1");
+    const QAbstractItemModel* table = form.findChild<QTreeView*>("ListView1")->model();
 
     std::printf("listing %d repositories over HTTPS, median of %d runs\n", kRepositories, kRuns);
     std::printf("%-7s %6s %9s %11s %10s %7s %14s %16s\n", "kind", "rows", "requests", "window (s)", "alone (s)",
@@ -183,7 +186,7 @@ int main(int argc, char** argv)
         const double windowSeconds = median(window);
         const double aloneSeconds = median(alone);
         std::printf("%-7s %6d %9d %11.3f %10.3f %7.2f %14.3f %16.1f\n", hostsim::kindWord(kind),
-                    table->topLevelItemCount(), requests, windowSeconds, aloneSeconds, windowSeconds / aloneSeconds,
+                    table->rowCount(), requests, windowSeconds, aloneSeconds, windowSeconds / aloneSeconds,
                     median(firstRow), median(stall) * 1000);
     }
     std::printf("peak memory (ru_maxrss): %.1f MB; %.1f MB with the simulator alone, before the window\n",

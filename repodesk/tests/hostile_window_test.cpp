@@ -7,6 +7,7 @@
 #include "hostsim/server.h"
 #include "repodesk/Unit1.h"
 #include "repodesk/tests/recording_prompts.h"
+#include "repodesk/tests/repo_table_access.h"
 #include "repodesk/tests/run_wait.h"
 
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -142,7 +142,7 @@ protected:
     }
 
     template <class T> T* control(const char* name) const { return form->findChild<T*>(QString::fromLatin1(name)); }
-    int rows() const { return control<QTreeWidget>("ListView1")->topLevelItemCount(); }
+    int rows() const { return testing::tableRows(*form); }
     void list()
     {
         QTest::mouseClick(control<QPushButton>("List"), Qt::LeftButton);
@@ -171,7 +171,7 @@ TEST_P(HostileWindow, SendsNoTokenElsewhereKeepsRowsAndSaysWhatHappened)
     if (c.action == Action::list) {
         list();
     } else {
-        control<QTreeWidget>("ListView1")->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        testing::tableModel(*form).setChecked(0, true);
         control<QComboBox>("ComboBox2")->setCurrentIndex(0);
         form->ComboBox2Change(0);
         QTest::mouseClick(control<QPushButton>("Migrate"), Qt::LeftButton);

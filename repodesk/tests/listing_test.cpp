@@ -4,8 +4,9 @@
 #include "hostsim/server.h"
 #include "repodesk/Unit1.h"
 #include "repodesk/listing_pages.h"
-#include "repodesk/repo_table.h"
+#include "repodesk/repo_table_model.h"
 #include "repodesk/tests/recording_prompts.h"
+#include "repodesk/tests/repo_table_access.h"
 #include "repodesk/tests/run_wait.h"
 
 #include <QCheckBox>
@@ -20,7 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,15 +63,13 @@ public:
     }
 
     template <class T> T* control(const char* name) const { return form->findChild<T*>(QString::fromLatin1(name)); }
-    QTreeWidget* table() const { return control<QTreeWidget>("ListView1"); }
-    RepoTable repoTable() const { return RepoTable(table()); }
-
-    QStringList column(int column) const
+    QTreeView* view() const { return testing::tableView(*form); }
+    RepoTableModel& table() const { return testing::tableModel(*form); }
+    QStringList column(int column) const { return testing::columnTexts(*form, column); }
+    // The brush a cell is drawn on; none when the table's base shows.
+    QBrush background(int row, int column) const
     {
-        QStringList texts;
-        for (int i = 0; i < table()->topLevelItemCount(); ++i)
-            texts << table()->topLevelItem(i)->text(column);
-        return texts;
+        return table().index(row, column).data(Qt::BackgroundRole).value<QBrush>();
     }
 
     QTemporaryDir dir;
@@ -105,17 +104,18 @@ INSTANTIATE_TEST_SUITE_P(Names, NameOrderTest,
                                            NameOrder{"Equal", "x-1", "x-1", 0}),
                          [](const ::testing::TestParamInfo<NameOrder>& info) { return std::string(info.param.test); });
 
+RepoRecord record(int position, const QString& name, std::optional<bool> empty)
+{
+    return {QString::number(position), name, "https://host/" + name + ".git", {}, {}, {}, empty};
+}
+
 struct TableTest : ::testing::Test {
     Window window;
-    RepoTable table = window.repoTable();
+    RepoTableModel& table = window.table();
 
-    QTreeWidgetItem* add(int position, const QString& name, std::optional<bool> empty)
+    void add(int position, const QString& name, std::optional<bool> empty)
     {
-        QTreeWidgetItem* row = table.addRow(QString::number(position), name);
-        table.setCloneUrl(row, "https://host/" + name + ".git");
-        if (empty)
-            table.setEmptyMark(row, *empty);
-        return row;
+        table.addRows({record(position, name, empty)});
     }
 };
 
@@ -141,18 +141,56 @@ TEST_F(TableTest, UnmarkedRowStaysAtTheBottomUntilTheNextMark)
 
 // Only an empty repository's name cell has a background of its own; every other cell is
 // drawn on the palette's base, so a dark theme keeps its colours.
+// Rows arrive a page at a time; the order must not depend on how they were cut into batches.
+TEST_F(TableTest, OneBatchGivesTheOrderOfRowsAddedOneAtATime)
+{
+    const std::vector<RepoRecord> arriving{record(1, "delta", false),    record(2, "Beta", std::nullopt),
+                                           record(3, "beta", true),      record(4, "alpha", std::nullopt),
+                                           record(5, "Delta", false),    record(6, "_under", true),
+                                           record(7, "zeta", std::nullopt), record(8, "ALPHA", std::nullopt)};
+    for (const RepoRecord& one : arriving)
+        table.addRows({one});
+    const QStringList oneAtATime = window.column(0);
+
+    for (const std::vector<std::size_t>& cuts : {std::vector<std::size_t>{8}, {3, 8}, {1, 5, 8}, {2, 4, 6, 8}}) {
+        table.clear();
+        std::size_t from = 0;
+        for (std::size_t to : cuts) {
+            table.addRows({arriving.begin() + from, arriving.begin() + to});
+            from = to;
+        }
+        EXPECT_EQ(window.column(0), oneAtATime) << cuts.size() << " batches";
+    }
+    EXPECT_EQ(oneAtATime, (QStringList{"4", "2", "3", "1", "5", "6", "7", "8"}));
+}
+
+// The user may tick or select rows while a listing goes on; they follow their rows.
+TEST_F(TableTest, TicksAndTheSelectionFollowTheirRowsWhenLaterRowsTakeTheirPlace)
+{
+    add(1, "mike", false);
+    add(2, "zulu", false);
+    table.setChecked(1, true);
+    window.view()->setCurrentIndex(table.index(1, 1));
+    table.addRows({record(3, "alpha", false), record(4, "november", true)});
+
+    EXPECT_EQ(window.column(1), (QStringList{"alpha", "mike", "november", "zulu"}));
+    ASSERT_EQ(window.form->checkedRecords().size(), 1u);
+    EXPECT_EQ(window.form->checkedRecords()[0].name, "zulu");
+    window.form->ListView1Click();
+    EXPECT_EQ(window.control<QLineEdit>("clone_url")->text(), "https://host/zulu.git");
+}
+
 TEST_F(TableTest, EmptyRepositoryHasADistinctNameCellAndEverythingElseThePalettesBase)
 {
     add(1, "empty-one", true);
     add(2, "full", false);
     add(3, "unknown", std::nullopt);
     for (int i = 0; i < 3; ++i) {
-        const QTreeWidgetItem* row = window.table()->topLevelItem(i);
         for (int column = 0; column < 4; ++column) {
-            if (row->text(1) == "empty-one" && column == 1)
-                EXPECT_EQ(row->background(column).color(), emptyNameBackground(window.table()->palette()));
+            if (window.column(1)[i] == "empty-one" && column == 1)
+                EXPECT_EQ(window.background(i, column).color(), emptyNameBackground(window.view()->palette()));
             else
-                EXPECT_EQ(row->background(column).style(), Qt::NoBrush) << i << "," << column;
+                EXPECT_EQ(window.background(i, column).style(), Qt::NoBrush) << i << "," << column;
         }
     }
 }
@@ -218,10 +256,10 @@ TEST_F(TableTest, DrawsItsRowsInTheWindowsDarkPalette)
     window.form->show();
     QCoreApplication::processEvents();
 
-    QTreeWidget* view = window.table();
+    QTreeView* view = window.view();
     const QImage drawn = view->viewport()->grab().toImage();
     auto cellColour = [&](int row, int column) {
-        const QRect cell = view->visualItemRect(view->topLevelItem(row));
+        const QRect cell = testing::rowRect(*window.form, row);
         const int x = view->header()->sectionViewportPosition(column) + view->header()->sectionSize(column) - 4;
         return QColor(drawn.pixel(x * drawn.devicePixelRatio(), (cell.top() + 2) * drawn.devicePixelRatio()));
     };
@@ -232,14 +270,16 @@ TEST_F(TableTest, DrawsItsRowsInTheWindowsDarkPalette)
 
 TEST_F(TableTest, RecordsCarryPathIdAndMarkAndCheckedOnesComeInTableOrder)
 {
-    QTreeWidgetItem* beta = add(1, "beta", false);
-    table.setDescription(beta, "b desc");
-    table.setPath(beta, "beta-path");
-    table.setId(beta, "42");
+    RepoRecord beta = record(1, "beta", false);
+    beta.description = "b desc";
+    beta.path = "beta-path";
+    beta.id = "42";
+    table.addRows({beta});
     add(2, "alpha", true);
     add(3, "gamma", std::nullopt);
-    window.table()->topLevelItem(2)->setCheckState(0, Qt::Checked);
-    window.table()->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    // Ticked as the user ticks: a click on the check box.
+    table.setData(table.index(2, 0), Qt::Checked, Qt::CheckStateRole);
+    table.setData(table.index(1, 0), Qt::Checked, Qt::CheckStateRole);
 
     const std::vector<RepoRecord> checked = window.form->checkedRecords();
     ASSERT_EQ(checked.size(), 2u);
@@ -275,9 +315,8 @@ TEST_F(TableTest, ClickingARowCopiesExactlyItsCloneAddress)
     EXPECT_EQ(box->text(), "clone_url");
 
     window.form->show();
-    QTreeWidget* view = window.table();
-    const QRect cell = view->visualItemRect(view->topLevelItem(1));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = testing::rowRect(*window.form, 1);
+    QTest::mouseClick(window.view()->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(box->text(), "https://host/second.git");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://host/second.git");
 }
@@ -309,24 +348,30 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"NextPageIsNotNext", R"(<https://h:8443/a?page=1>; rel="nextpage")", ""}, LinkCase{"Absent", "", ""}),
     [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.test); });
 
-TEST(ListingPages, ArraysJoinIntoOneArray)
+TEST(ListingPages, EachPageIsHandedOverWithItsRepositories)
 {
     ListingPages pages;
     EXPECT_TRUE(pages.add(R"([{"name":"a]["}])"));
+    EXPECT_EQ(pages.pageRepositories(), 1);
+    EXPECT_EQ(pages.takePage().dump(), R"([{"name":"a]["}])");
     EXPECT_TRUE(pages.add(R"([{"name":"b"},{"name":"c"}])"));
+    EXPECT_EQ(pages.pageRepositories(), 2);
+    EXPECT_EQ(pages.takePage().dump(), R"([{"name":"b"},{"name":"c"}])");
     EXPECT_FALSE(pages.add("[]"));
-    EXPECT_EQ(pages.joined().dump(), R"([{"name":"a]["},{"name":"b"},{"name":"c"}])");
 }
 
-TEST(ListingPages, BitbucketValuesJoinIntoTheFirstPageObject)
+TEST(ListingPages, BitbucketPagesKeepTheirValuesAndNameTheNextPage)
 {
+    const QByteArray first = R"({"values":[{"scm":"git"}],"next":"https://h/ws/?page=2"})";
     ListingPages pages;
-    EXPECT_TRUE(pages.add(R"({"values":[{"scm":"git"}],"next":"https://h/ws/?page=2"})"));
-    EXPECT_EQ(pages.bitbucketNext(), "https://h/ws/?page=2");
-    EXPECT_TRUE(pages.add(R"({"values":[{"scm":"hg"}]})"));
-    EXPECT_EQ(pages.bitbucketNext(), "");
-    EXPECT_EQ(pages.joined()["values"].size(), 2u);
-    EXPECT_EQ(pages.joined()["values"][1]["scm"], "hg");
+    EXPECT_TRUE(pages.add(first));
+    EXPECT_EQ(nextMember(first), "https://h/ws/?page=2");
+    const QByteArray last = R"({"values":[{"scm":"hg"}]})";
+    EXPECT_TRUE(pages.add(last));
+    EXPECT_EQ(nextMember(last), "");
+    EXPECT_EQ(pages.takePage()["values"][0]["scm"], "hg");
+    EXPECT_EQ(nextMember(R"({"values":[{"next":"https://h/inner"}]})"), "");
+    EXPECT_EQ(nextMember("not json"), "");
 }
 
 // A server announcing the same page again would otherwise be fetched for ever.
@@ -338,26 +383,26 @@ TEST(ListingPages, APageOfRepositoriesAlreadyListedAddsNothing)
     EXPECT_TRUE(pages.onlyRepeats());
     EXPECT_TRUE(pages.add(R"([{"name":"b"},{"name":"c"}])"));
     EXPECT_FALSE(pages.onlyRepeats());
+    EXPECT_EQ(pages.pageRepositories(), 2);
     EXPECT_FALSE(pages.add("[]"));
     EXPECT_FALSE(pages.onlyRepeats());
-    EXPECT_EQ(pages.joined().size(), 4u);
 }
 
 TEST(ListingPages, AnErrorPageEndsThePagingAndAFirstErrorPageIsKept)
 {
     ListingPages first;
     EXPECT_FALSE(first.add(R"({"message":"Bad credentials"})"));
-    EXPECT_EQ(first.joined()["message"], "Bad credentials");
+    EXPECT_EQ(first.takePage()["message"], "Bad credentials");
 
     ListingPages later;
     EXPECT_TRUE(later.add(R"([{"name":"a"}])"));
     EXPECT_FALSE(later.add(R"({"message":"rate limited"})"));
     EXPECT_FALSE(later.add("not json"));
-    EXPECT_EQ(later.joined().dump(), R"([{"name":"a"}])");
+    EXPECT_FALSE(later.add(R"({"values":[{"name":"b"}]})")); // another shape than the first page's
 
     ListingPages garbage;
     EXPECT_FALSE(garbage.add("<html>"));
-    EXPECT_TRUE(garbage.joined().is_discarded());
+    EXPECT_TRUE(garbage.takePage().is_discarded());
 }
 
 // ---- Listing against the simulator ----
@@ -503,16 +548,16 @@ TEST_P(ListingCaseTest, FillsTableMemoAndLabels)
     EXPECT_EQ(window.column(3), (QStringList{"the empty one", "", "first one"}));
     const QStringList names{"Alpha", "alpha2", "beta"};
     for (int i = 0; i < 3; ++i) {
-        const RepoRecord record = window.repoTable().record(window.table()->topLevelItem(i));
+        const RepoRecord record = window.table().record(i);
         const hostsim::Repository seeded = hosted.repository(c.kind, names[i].toStdString());
         EXPECT_EQ(record.clone_url, hosted.cloneUrl(c.kind, seeded.name)) << record.name.toStdString();
         EXPECT_EQ(record.path, c.hasPath ? QString::fromStdString(seeded.path) : "") << record.name.toStdString();
         EXPECT_EQ(record.id, c.hasId ? QString::number(seeded.id) : "") << record.name.toStdString();
         EXPECT_EQ(record.empty, i == 0) << record.name.toStdString();
         if (i == 0)
-            EXPECT_EQ(window.table()->topLevelItem(i)->background(1).color(), QColor(192, 192, 192));
+            EXPECT_EQ(window.background(i, 1).color(), QColor(192, 192, 192));
         else
-            EXPECT_EQ(window.table()->topLevelItem(i)->background(1).style(), Qt::NoBrush);
+            EXPECT_EQ(window.background(i, 1).style(), Qt::NoBrush);
     }
 
     const QString base = QString::fromStdString(hosted.server.baseUrl(c.kind));
@@ -578,7 +623,7 @@ TEST(HostedListing, GiteaAccountOf120RepositoriesTakesThreePagesOf50)
 {
     Hosted hosted({{"gitea-big", Kind::Gitea, numberedRepositories(120)}});
     hosted.list();
-    EXPECT_EQ(hosted.window->table()->topLevelItemCount(), 120);
+    EXPECT_EQ(hosted.window->table().rowCount(), 120);
     EXPECT_EQ(hosted.caption("Label3"), "120");
     EXPECT_EQ(hosted.requestTargets(), (std::vector<std::string>{"/gitea/api/v1/user/repos?page=1&limit=50",
                                                                  "/gitea/api/v1/user/repos?page=2&limit=50",
@@ -589,7 +634,7 @@ TEST(HostedListing, GithubAccountOf75RepositoriesIsListedWhole)
 {
     Hosted hosted({{"github-big", Kind::Github, numberedRepositories(75)}});
     hosted.list();
-    EXPECT_EQ(hosted.window->table()->topLevelItemCount(), 75);
+    EXPECT_EQ(hosted.window->table().rowCount(), 75);
     EXPECT_EQ(hosted.window->column(1).first(), "repo-1001");
     EXPECT_EQ(hosted.window->column(1).last(), "repo-1075");
     EXPECT_EQ(hosted.requestTargets().size(), 3u);
@@ -616,7 +661,7 @@ TEST(HostedListing, WrongTokenListsNothingWithoutAnErrorBox)
     const int errorsBefore = frameErrorCount();
     hosted.list();
     EXPECT_EQ(frameErrorCount(), errorsBefore);
-    EXPECT_EQ(hosted.window->table()->topLevelItemCount(), 0);
+    EXPECT_EQ(hosted.window->table().rowCount(), 0);
     EXPECT_EQ(hosted.window->form->responseKind(), HostKind::unknown);
     EXPECT_EQ(hosted.caption("Label1"), QString::fromStdString(hosted.server.baseUrl(Kind::Github)) + "/user/repos");
     EXPECT_EQ(hosted.caption("Label2"), "github");
@@ -642,17 +687,32 @@ TEST(HostedListing, LabelOfNoKindChangesOnlyLabel1AndLabel2)
     EXPECT_TRUE(hosted.server.requests().empty());
 }
 
-TEST(HostedListing, ConnectionCutOnPage2ShowsTheErrorAndKeepsTheTable)
+// The rows arrive page by page: those of the pages before the failure stay, as at a Cancel.
+TEST(HostedListing, ConnectionCutOnPage2ShowsTheErrorAndKeepsTheRowsOfPage1)
 {
     Hosted hosted({{"gitea-home", Kind::Gitea, numberedRepositories(60)}});
     hosted.list();
-    ASSERT_EQ(hosted.window->table()->topLevelItemCount(), 60);
+    ASSERT_EQ(hosted.window->table().rowCount(), 60);
 
     hosted.server.addFault({hostsim::FaultType::Cut, "page=2"});
     const int errorsBefore = frameErrorCount();
     hosted.list();
     EXPECT_EQ(frameErrorCount(), errorsBefore + 1);
-    EXPECT_EQ(hosted.window->table()->topLevelItemCount(), 60);
+    EXPECT_EQ(hosted.window->table().rowCount(), 50);
+    EXPECT_EQ(hosted.window->column(1).last(), "repo-1050");
+}
+
+TEST(HostedListing, ConnectionCutOnPage1ShowsTheErrorAndKeepsTheTable)
+{
+    Hosted hosted({{"gitea-home", Kind::Gitea, numberedRepositories(60)}});
+    hosted.list();
+    const QStringList rowsBefore = hosted.window->column(1);
+
+    hosted.server.addFault({hostsim::FaultType::Cut, "page=1"});
+    const int errorsBefore = frameErrorCount();
+    hosted.list();
+    EXPECT_EQ(frameErrorCount(), errorsBefore + 1);
+    EXPECT_EQ(hosted.window->column(1), rowsBefore);
 }
 
 TEST(HostedListing, ConnectionCutInAnEmptinessCheckKeepsTheRowsAlreadyAdded)
@@ -698,8 +758,8 @@ TEST(HostedListing, ClickOnAListedRowCopiesItsCloneAddress)
     Hosted hosted({{"gitlab-main", Kind::Gitlab, {seedRepository("My Project", false, "spaces in the name")}}});
     hosted.list();
     hosted.window->form->show();
-    QTreeWidget* view = hosted.window->table();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->topLevelItem(0)).center());
+    QTest::mouseClick(hosted.window->view()->viewport(), Qt::LeftButton, {},
+                      testing::rowRect(*hosted.window->form, 0).center());
     const QString expected = hosted.cloneUrl(Kind::Gitlab, "My Project");
     EXPECT_EQ(hosted.window->control<QLineEdit>("clone_url")->text(), expected);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);

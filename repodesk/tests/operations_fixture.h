@@ -6,6 +6,7 @@
 #include "hostsim/server.h"
 #include "repodesk/Unit1.h"
 #include "repodesk/tests/recording_prompts.h"
+#include "repodesk/tests/repo_table_access.h"
 #include "repodesk/tests/run_wait.h"
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -150,20 +150,15 @@ protected:
         select(label);
         form->ListClick();
         testing::waitForRun(*form);
-        QTreeWidget* table = control<QTreeWidget>("ListView1");
-        for (int i = 0; i < table->topLevelItemCount(); ++i)
-            if (names.contains(table->topLevelItem(i)->text(1)))
-                table->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        for (int i = 0; i < testing::tableRows(*form); ++i)
+            if (names.contains(testing::cellText(*form, i, 1)))
+                testing::tableModel(*form).setChecked(i, true);
         ASSERT_EQ(form->checkedRecords().size(), size_t(names.size()));
         server.clearRequests();
     }
     QStringList tableNames() const
     {
-        QStringList names;
-        QTreeWidget* table = control<QTreeWidget>("ListView1");
-        for (int i = 0; i < table->topLevelItemCount(); ++i)
-            names << table->topLevelItem(i)->text(1);
-        return names;
+        return testing::columnTexts(*form, 1);
     }
 
     std::vector<hostsim::RecordedRequest> sent(const std::string& method) const

@@ -103,7 +103,7 @@ TEST_F(RunWindow, CancelInTheMiddleOfAListingKeepsThePagesFetched)
     EXPECT_GE(pages, pageInFlight);
     EXPECT_LE(pages, pageInFlight + 1);
     EXPECT_LT(pages, kPages);
-    EXPECT_EQ(control<QTreeWidget>("ListView1")->topLevelItemCount(), pages * 50);
+    EXPECT_EQ(testing::tableRows(*form), pages * 50);
     EXPECT_EQ(memo("Memo2").last(),
               QString("listing cancelled after page %1: the pages after it were not fetched").arg(pages));
     EXPECT_FALSE(statusLine->isVisible());

@@ -5,7 +5,7 @@
 #include "common/app_frame.h"
 #include "credentials/credentials_file.h"
 #include "credentials/tcodec.h"
-#include "repodesk/repo_table.h"
+#include "repodesk/tests/repo_table_access.h"
 #include "repodesk/tests/operations_fixture.h"
 
 #include <QClipboard>
@@ -96,19 +96,18 @@ public:
     // The rows as the table shows them: name, clone address and description columns.
     QStringList shownRow(const QString& name) const
     {
-        QTreeWidget* table = control<QTreeWidget>("ListView1");
-        for (int i = 0; i < table->topLevelItemCount(); ++i)
-            if (table->topLevelItem(i)->text(1) == name)
-                return {table->topLevelItem(i)->text(1), table->topLevelItem(i)->text(2),
-                        table->topLevelItem(i)->text(3)};
+        for (int i = 0; i < testing::tableRows(*form); ++i)
+            if (testing::cellText(*form, i, 1) == name)
+                return {testing::cellText(*form, i, 1), testing::cellText(*form, i, 2),
+                        testing::cellText(*form, i, 3)};
         return {};
     }
     std::optional<bool> emptyMark(const QString& name) const
     {
-        RepoTable table(control<QTreeWidget>("ListView1"));
+        const RepoTableModel& table = testing::tableModel(*form);
         for (int i = 0; i < table.rowCount(); ++i)
-            if (table.record(table.row(i)).name == name)
-                return table.record(table.row(i)).empty;
+            if (table.record(i).name == name)
+                return table.record(i).empty;
         return std::nullopt;
     }
 
@@ -453,9 +452,9 @@ const Safeguard kSafeguards[] = {
      [](Safeguards& t) {
          t.form->ListClick();
          testing::waitForRun(*t.form);
-         QTreeWidget* table = t.control<QTreeWidget>("ListView1");
-         for (int i = 0; i < table->topLevelItemCount(); ++i)
-             table->topLevelItem(i)->setSelected(table->topLevelItem(i)->text(1) == "evil\u240aname");
+         for (int i = 0; i < testing::tableRows(*t.form); ++i)
+             if (testing::cellText(*t.form, i, 1) == "evil\u240aname")
+                 testing::tableView(*t.form)->setCurrentIndex(testing::tableModel(*t.form).index(i, 1));
          t.form->ListView1Click();
      },
      [](Safeguards&) { return giteaRelisting(); },

@@ -110,7 +110,9 @@ TEST_P(ServiceListing, FetchesThePagesAndReadsTypedRecords)
     EXPECT_EQ(client->listingAddress(), listed.url + c.shownAddress);
 
     DirectRun run;
-    const ListingResult result = listAccount(*client, *clients, run);
+    std::vector<ListingRows> arrived;
+    const ListingResult result =
+        listAccount(*client, *clients, run, [&](ListingRows rows) { arrived.push_back(std::move(rows)); });
     const auto gets = sent("GET");
     ASSERT_EQ(gets.size(), size_t(1 + c.commitsRequests));
     EXPECT_EQ(gets[0].target, target(c.account.kind, c.firstTarget));
@@ -118,11 +120,17 @@ TEST_P(ServiceListing, FetchesThePagesAndReadsTypedRecords)
     for (size_t i = 1; i < gets.size(); ++i)
         EXPECT_NE(gets[i].target.find("/commits"), std::string::npos) << gets[i].target;
 
-    EXPECT_EQ(result.responseKind, c.account.hostKind);
+    ASSERT_FALSE(arrived.empty());
+    EXPECT_TRUE(arrived.front().first);
+    EXPECT_EQ(arrived.front().responseKind, c.account.hostKind);
     EXPECT_TRUE(result.cut.isEmpty());
     EXPECT_FALSE(result.failure);
+    std::vector<ListedRepository> repositories;
+    for (ListingRows& rows : arrived)
+        for (ListedRepository& repository : rows.repositories)
+            repositories.push_back(std::move(repository));
     QStringList names;
-    for (const ListedRepository& repository : result.repositories) {
+    for (const ListedRepository& repository : repositories) {
         names << repository.name;
         EXPECT_TRUE(repository.complete) << repository.name.toStdString();
         EXPECT_EQ(repository.position, names.size());
