@@ -1,4 +1,4 @@
-// Arbitrary answer pages joined and read as the listing joins and reads them. The
+// Arbitrary answer pages taken and read as the listing takes and reads them. The
 // input holds the pages one after another, separated by a line "====".
 #include "fuzz/listing_reader.h"
 #include "repodesk/listing_pages.h"
@@ -26,13 +26,19 @@ QList<QByteArray> pagesOf(QByteArrayView input)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     repodesk::ListingPages pages;
+    repodesk::HostKind kind = repodesk::HostKind::unknown;
+    bool first = true;
     for (const QByteArray& page : pagesOf(QByteArrayView(data, static_cast<qsizetype>(size)))) {
-        if (!pages.add(page))
+        const bool added = pages.add(page);
+        repodesk::nextMember(page);
+        nlohmann::json parsed = pages.takePage();
+        repodesk::JsonText listing = parsed.is_discarded() ? repodesk::JsonText() : repodesk::JsonText(std::move(parsed));
+        if (first)
+            kind = repodesk::recognizeKind(listing);
+        first = false;
+        if (!added)
             break;
-        pages.bitbucketNext();
+        fuzz::readRepositories(listing, kind);
     }
-    nlohmann::json joined = pages.take();
-    repodesk::JsonText listing = joined.is_discarded() ? repodesk::JsonText() : repodesk::JsonText(std::move(joined));
-    fuzz::readRepositories(listing, repodesk::recognizeKind(listing));
     return 0;
 }

@@ -1,6 +1,5 @@
 #pragma once
-// Reading the repositories of a listing answer field by field, in the order and with
-// the conversions of the window's listing, without the window.
+// Reading the repositories of a listing answer as the listing reads them, without the window.
 #include "repodesk/field_map.h"
 
 namespace fuzz {

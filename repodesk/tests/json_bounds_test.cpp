@@ -56,7 +56,7 @@ TEST_P(Depth, BoundsEveryParse)
     ListingPages pages;
     EXPECT_TRUE(pages.add(R"([{"name":"first"}])"));
     EXPECT_EQ(pages.add(QByteArray::fromStdString(page)), c.accepted);
-    EXPECT_EQ(pages.joined().size(), c.accepted ? 2u : 1u);
+    EXPECT_EQ(pages.pageRepositories(), c.accepted ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Depth,
