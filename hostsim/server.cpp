@@ -344,6 +344,15 @@ std::vector<RecordedRequest> Server::requests() const
     return impl_->recorded;
 }
 
+std::vector<RecordedRequest> Server::requests(const std::string& method) const
+{
+    std::vector<RecordedRequest> matching;
+    for (const auto& request : requests())
+        if (request.method == method)
+            matching.push_back(request);
+    return matching;
+}
+
 void Server::clearRequests()
 {
     std::lock_guard lock(impl_->mutex);

@@ -89,6 +89,8 @@ public:
     std::string caFile() const;
 
     std::vector<RecordedRequest> requests() const;
+    // The recorded requests of one method ("GET", "POST", ...), in the order received.
+    std::vector<RecordedRequest> requests(const std::string& method) const;
     void clearRequests();
 
     void addFault(const Fault& fault);

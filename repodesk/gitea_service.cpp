@@ -27,27 +27,19 @@ public:
 
     CreationResult create(const NewRepository& repository) override
     {
-        CreationResult result;
-        result.body = creationBody(repository.isPrivate, repository.description, repository.name);
-        HttpClient& http = clients_.IdHTTP1;
-        http.clearCustomHeaders();
+        clients_.IdHTTP1.setAccept(QStringLiteral("application/vnd.hmrc.1.0+json"));
         // The token goes in a header, never in the address, where server logs and proxies keep it.
-        http.addCustomHeader(authorization());
-        http.setContentType(QStringLiteral("application/json"));
-        http.setAccept(QStringLiteral("application/vnd.hmrc.1.0+json"));
-        result.address = account_.url + QStringLiteral("/user/repos");
-        result.outcome = callService([&] { return http.post(result.address, result.body.toUtf8()); });
-        readCreationAnswer(result, 201, false, "clone_url");
-        return result;
+        return createWithToken(clients_.IdHTTP1, {authorization()}, account_.url + QStringLiteral("/user/repos"),
+                               creationBody(repository.isPrivate, repository.description, repository.name), false,
+                               "clone_url");
     }
 
     DeletionResult remove(const QString& name, const QString&) override
     {
-        DeletionResult result;
-        result.address =
-            account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') + percentEncodedSegment(name);
-        result.outcome = deleteWithToken(clients_.IdHTTP1, result.address, authorization());
-        return result;
+        return deleteWithToken(clients_.IdHTTP1,
+                               account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') +
+                                   percentEncodedSegment(name),
+                               authorization());
     }
 
     ImportResult importFrom(const ImportSource& source, const NewRepository& repository) override

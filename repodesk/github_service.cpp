@@ -27,27 +27,19 @@ public:
 
     CreationResult create(const NewRepository& repository) override
     {
-        HttpClient& http = clients_.IdHTTP1;
-        http.clearCustomHeaders();
-        http.addCustomHeader(authorization());
-        CreationResult result;
-        result.address = account_.url + QStringLiteral("/user/repos");
-        result.body = creationBody(repository.isPrivate, repository.description, repository.name);
-        http.addCustomHeader(QStringLiteral("accept: application/json"));
-        http.setContentType(QStringLiteral("application/json"));
-        result.outcome = callService([&] { return http.post(result.address, result.body.toUtf8()); });
-        readCreationAnswer(result, 201, false, "html_url");
-        return result;
+        return createWithToken(clients_.IdHTTP1, {authorization(), QStringLiteral("accept: application/json")},
+                               account_.url + QStringLiteral("/user/repos"),
+                               creationBody(repository.isPrivate, repository.description, repository.name), false,
+                               "html_url");
     }
 
     DeletionResult remove(const QString& name, const QString&) override
     {
-        DeletionResult result;
-        result.address =
-            account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') + percentEncodedSegment(name);
         clients_.IdHTTP1.setUserAgent(account_.id);
-        result.outcome = deleteWithToken(clients_.IdHTTP1, result.address, authorization());
-        return result;
+        return deleteWithToken(clients_.IdHTTP1,
+                               account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') +
+                                   percentEncodedSegment(name),
+                               authorization());
     }
 
     ImportResult importFrom(const ImportSource& source, const NewRepository& repository) override

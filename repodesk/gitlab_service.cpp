@@ -29,28 +29,20 @@ public:
 
     CreationResult create(const NewRepository& repository) override
     {
-        CreationResult result;
-        result.body = creationBody(repository.isPrivate, repository.description, repository.name);
-        HttpClient& http = clients_.IdHTTP1;
-        http.clearCustomHeaders();
-        http.addCustomHeader(authorization());
-        http.setAccept(QStringLiteral("application/json"));
-        http.setContentType(QStringLiteral("application/json"));
-        result.address = account_.url + QStringLiteral("/projects");
-        result.outcome = callService([&] { return http.post(result.address, result.body.toUtf8()); });
-        readCreationAnswer(result, 201, true, "http_url_to_repo");
-        return result;
+        clients_.IdHTTP1.setAccept(QStringLiteral("application/json"));
+        return createWithToken(clients_.IdHTTP1, {authorization()}, account_.url + QStringLiteral("/projects"),
+                               creationBody(repository.isPrivate, repository.description, repository.name), true,
+                               "http_url_to_repo");
     }
 
     DeletionResult remove(const QString& name, const QString& path) override
     {
         // gitlab finds a project by its path, which may differ from its display name.
         const QString project = path.isEmpty() ? name : path;
-        DeletionResult result;
-        result.address = account_.url + QStringLiteral("/projects/") + account_.id + QStringLiteral("%2f") +
-                         percentEncodedSegment(project);
-        result.outcome = deleteWithToken(clients_.IdHTTP1, result.address, authorization());
-        return result;
+        return deleteWithToken(clients_.IdHTTP1,
+                               account_.url + QStringLiteral("/projects/") + account_.id + QStringLiteral("%2f") +
+                                   percentEncodedSegment(project),
+                               authorization());
     }
 
 private:

@@ -23,10 +23,12 @@ std::optional<QString> textMember(const nlohmann::json& object, const char* name
     return QString::fromStdString(member->get<std::string>());
 }
 
-void readCreationAnswer(CreationResult& result, int successStatus, bool objectRequired, const char* addressMember)
+namespace {
+
+void readCreationAnswer(CreationResult& result, bool objectRequired, const char* addressMember)
 {
     result.addressMember = QString::fromLatin1(addressMember);
-    if (result.outcome.status() != successStatus)
+    if (result.outcome.status() != 201)
         return;
     const nlohmann::json answer = parsedAnswer(result.outcome.answer.body);
     result.answerIsObject = answer.is_object();
@@ -36,12 +38,32 @@ void readCreationAnswer(CreationResult& result, int successStatus, bool objectRe
     result.cloneAddress = textMember(answer, "clone_url").value_or(QString());
 }
 
-Outcome deleteWithToken(HttpClient& http, const QString& address, const QString& authorization)
+} // namespace
+
+CreationResult createWithToken(HttpClient& http, const QStringList& headerLines, const QString& address,
+                               const QString& body, bool objectRequired, const char* addressMember)
+{
+    http.clearCustomHeaders();
+    for (const QString& line : headerLines)
+        http.addCustomHeader(line);
+    http.setContentType(QStringLiteral("application/json"));
+    CreationResult result;
+    result.address = address;
+    result.body = body;
+    result.outcome = callService([&] { return http.post(address, body.toUtf8()); });
+    readCreationAnswer(result, objectRequired, addressMember);
+    return result;
+}
+
+DeletionResult deleteWithToken(HttpClient& http, const QString& address, const QString& authorization)
 {
     http.clearCustomHeaders();
     http.addCustomHeader(QStringLiteral("Content-Type: application/json"));
     http.addCustomHeader(authorization);
-    return callService([&] { return http.del(address); });
+    DeletionResult result;
+    result.address = address;
+    result.outcome = callService([&] { return http.del(address); });
+    return result;
 }
 
 ImportResult HostingService::importFrom(const ImportSource&, const NewRepository&)

@@ -43,6 +43,21 @@ TEST_F(Running, RecordsEveryRequestAsSent)
     EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(Running, PicksTheRequestsOfOneMethodInTheOrderReceived)
+{
+    page(1);
+    send(Call{"POST", server.baseUrl(Kind::Gitlab) + "/projects", {"PRIVATE-TOKEN: secret"}, R"({"name":"n"})"});
+    page(2);
+    const auto gets = server.requests("GET");
+    ASSERT_EQ(gets.size(), 2u);
+    EXPECT_EQ(gets[0].target, "/github/user/repos?per_page=3&page=1");
+    EXPECT_EQ(gets[1].target, "/github/user/repos?per_page=3&page=2");
+    const auto posts = server.requests("POST");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].target, "/gitlab/api/v4/projects");
+    EXPECT_TRUE(server.requests("PUT").empty());
+}
+
 struct FaultCase {
     const char* name;
     Fault fault;

@@ -161,14 +161,7 @@ protected:
         return testing::columnTexts(*form, 1);
     }
 
-    std::vector<hostsim::RecordedRequest> sent(const std::string& method) const
-    {
-        std::vector<hostsim::RecordedRequest> matching;
-        for (const auto& request : server.requests())
-            if (request.method == method)
-                matching.push_back(request);
-        return matching;
-    }
+    std::vector<hostsim::RecordedRequest> sent(const std::string& method) const { return server.requests(method); }
     // The request target of an address below the kind's base address.
     std::string target(Kind kind, const std::string& suffix) const
     {

@@ -36,14 +36,6 @@ protected:
     {
         return QUrl(QString::fromStdString(server.baseUrl(kind))).path().toStdString() + suffix;
     }
-    std::vector<hostsim::RecordedRequest> sent(const std::string& method) const
-    {
-        std::vector<hostsim::RecordedRequest> matching;
-        for (const auto& request : server.requests())
-            if (request.method == method)
-                matching.push_back(request);
-        return matching;
-    }
 
     hostsim::Server server;
     std::unique_ptr<ServiceClients> clients;
@@ -113,7 +105,7 @@ TEST_P(ServiceListing, FetchesThePagesAndReadsTypedRecords)
     std::vector<ListingRows> arrived;
     const ListingResult result =
         listAccount(*client, *clients, run, [&](ListingRows rows) { arrived.push_back(std::move(rows)); });
-    const auto gets = sent("GET");
+    const auto gets = server.requests("GET");
     ASSERT_EQ(gets.size(), size_t(1 + c.commitsRequests));
     EXPECT_EQ(gets[0].target, target(c.account.kind, c.firstTarget));
     EXPECT_EQ(gets[0].header(c.account.authHeader), c.account.authValue);
@@ -197,7 +189,7 @@ TEST_P(ServiceCreation, SendsTheServicesRequestAndReadsTheNewAddress)
     const CreationResult result =
         service(account(c.account.kind, c.account.hostKind, c.account.owner, c.account.token))->create(c.repository);
 
-    const auto posts = sent("POST");
+    const auto posts = server.requests("POST");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].target, target(c.account.kind, c.targetSuffix));
     EXPECT_EQ(posts[0].body, c.body);
@@ -255,7 +247,7 @@ TEST_P(ServiceDeletion, SendsOneDeleteAndReportsTheStatus)
     const DeletionCase& c = GetParam();
     auto client = service(account(c.account.kind, c.account.hostKind, c.account.owner, c.account.token));
     const DeletionResult result = client->remove(c.name, c.path);
-    const auto deletes = sent("DELETE");
+    const auto deletes = server.requests("DELETE");
     ASSERT_EQ(deletes.size(), 1u);
     EXPECT_EQ(deletes[0].target, target(c.account.kind, c.targetSuffix));
     EXPECT_EQ(deletes[0].header(c.account.authHeader), c.account.authValue);
@@ -328,7 +320,7 @@ TEST_P(ServiceImport, SendsTheExactBodyAndShowsThePasswordMasked)
     const ImportResult result = service(account(c.target.kind, c.target.hostKind, c.target.owner, c.target.token))
                                     ->importFrom(source, {c.name, "About a", true});
 
-    const auto requests = sent(c.importMethod);
+    const auto requests = server.requests(c.importMethod);
     ASSERT_FALSE(requests.empty());
     const hostsim::RecordedRequest& import = requests.back();
     std::string body = c.body;
@@ -357,7 +349,7 @@ TEST_P(ServiceImport, ATakenNameIsRefused)
         ASSERT_TRUE(result.creation.has_value());
         EXPECT_FALSE(result.creation->created);
         EXPECT_TRUE(result.address.isEmpty()); // no import request follows
-        EXPECT_TRUE(sent("PUT").empty());
+        EXPECT_TRUE(server.requests("PUT").empty());
     } else {
         EXPECT_FALSE(result.outcome.succeeded());
         EXPECT_TRUE(QString::fromUtf8(result.outcome.answer.body).contains("same"));
