@@ -34,6 +34,7 @@ class TForm1;
 class Prompts;
 
 class RepoTableModel;
+class TableFeed;
 struct GitCopyResult;
 
 // What a migration click takes from the window when it starts; its work reads nothing else.
@@ -154,6 +155,7 @@ private:
 
     int listedAccount_ = -1;
     RepoTableModel* table_ = nullptr; // ListView1's rows
+    TableFeed* tableFeed_ = nullptr;  // a listing's rows on their way to table_
 
     HostKind responseKind_ = HostKind::unknown;
     bool selectAllToggle_ = false;

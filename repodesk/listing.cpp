@@ -4,6 +4,7 @@
 #include "repodesk/answer_text.h"
 #include "repodesk/kinds.h"
 #include "repodesk/repo_table_model.h"
+#include "repodesk/table_feed.h"
 #include "ui_Unit1.h"
 
 namespace repodesk {
@@ -79,6 +80,7 @@ void TForm1::showListingRows(int account, const ListingRows& rows)
     if (rows.first) {
         responseKind_ = rows.responseKind;
         displayBatch_.replaceAll(QString());
+        tableFeed_->flush();
         table_->clear();
         listedAccount_ = account;
     }
@@ -86,11 +88,12 @@ void TForm1::showListingRows(int account, const ListingRows& rows)
     records.reserve(rows.repositories.size());
     for (const ListedRepository& repository : rows.repositories)
         records.push_back(showRepository(repository));
-    table_->addRows(std::move(records));
+    tableFeed_->add(std::move(records));
 }
 
 void TForm1::showListingEnd(const ListingResult& result)
 {
+    tableFeed_->flush();
     // What was shown stays; the failure goes to the error box.
     if (result.failure)
         std::rethrow_exception(result.failure);

@@ -1,62 +1,17 @@
 #include "repodesk/listing_pages.h"
 
 #include "repodesk/answer_text.h"
-#include "repodesk/field_map.h"
 #include "repodesk/json_bounds.h"
+#include "repodesk/page_parse.h"
 
 #include <QRegularExpression>
 #include <QUrl>
-#include <set>
-#include <string>
 
 namespace repodesk {
 
 namespace {
 
 using nlohmann::json;
-
-// The members of a repository that the listing reads: the first step of every field
-// name of every kind, and the members that tell the kinds apart.
-const std::set<std::string>& membersRead()
-{
-    static const std::set<std::string> members = [] {
-        std::set<std::string> names{"blobs_url", "http_url_to_repo", "scm", "clone_url"};
-        const HostKind kinds[] = {HostKind::github, HostKind::gitlab, HostKind::gitea, HostKind::bitbucket};
-        const Role roles[] = {Role::name,      Role::description, Role::date, Role::isPrivate,
-                              Role::clone_url, Role::id,          Role::path, Role::empty};
-        static const QRegularExpression stepEnd(QStringLiteral("[.\\[]"));
-        for (HostKind kind : kinds)
-            for (Role role : roles) {
-                const QString firstStep = fieldName(kind, role).section(stepEnd, 0, 0).trimmed();
-                if (!firstStep.isEmpty())
-                    names.insert(firstStep.toStdString());
-            }
-        return names;
-    }();
-    return members;
-}
-
-// Parses a page keeping only the members read of each repository (the elements of a
-// top array, or of a top object's "values"). A github repository carries some eighty
-// members; building them all took most of the time and memory of a large listing.
-json parsePage(const QByteArray& answer)
-{
-    const QByteArray body = validUtf8(answer);
-    bool topIsArray = false;
-    std::string topKey;
-    auto keep = [&](int depth, json::parse_event_t event, json& parsed) {
-        if (event == json::parse_event_t::array_start && depth == 0)
-            topIsArray = true;
-        if (event != json::parse_event_t::key)
-            return true;
-        const std::string& key = parsed.get_ref<const std::string&>();
-        if (depth == 1)
-            topKey = key;
-        const bool repositoryMember = topIsArray ? depth == 2 : depth == 3 && topKey == "values";
-        return !repositoryMember || membersRead().count(key) > 0;
-    };
-    return parseAnswer(std::string_view(body.constData(), body.size()), keep);
-}
 
 // The repositories of a page: the array itself, or bitbucket's "values" member.
 json* repositoriesOf(json& page)

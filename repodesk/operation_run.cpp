@@ -82,7 +82,31 @@ void OperationRun::askWindow(std::function<void()> show)
 
 void OperationRun::progress(int done, int total, const QString& text)
 {
-    emit progressed(done, total, text);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        progressDone_ = done;
+        progressTotal_ = total;
+        progressText_ = text;
+        if (progressQueued_)
+            return;
+        progressQueued_ = true;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            int done = 0;
+            int total = 0;
+            QString text;
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                done = progressDone_;
+                total = progressTotal_;
+                text = progressText_;
+                progressQueued_ = false;
+            }
+            emit progressed(done, total, text);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace repodesk

@@ -51,9 +51,14 @@ private:
     bool running_ = false;
     std::atomic<bool> stopAsked_{false};
     std::unique_ptr<gitrun::RunStop> gitStop_ = std::make_unique<gitrun::RunStop>(); // one per run
-    std::mutex mutex_;                                                               // guards shown_
+    std::mutex mutex_; // guards shown_ and the progress below
     std::condition_variable shownOrStopped_;
     bool shown_ = false;
+    // The latest progress; one queued call at a time shows it, however fast pages arrive.
+    int progressDone_ = 0;
+    int progressTotal_ = 0;
+    QString progressText_;
+    bool progressQueued_ = false;
 };
 
 } // namespace repodesk

@@ -4,7 +4,8 @@
 // clock runs from the click to the window's runFinished signal (the last row shown).
 // Beside the ratio: the time to the first row shown, and the longest time the window's
 // event loop went without running (a 1 ms timer probe that notes the gaps between its
-// ticks). Prints figures; asserts nothing.
+// ticks), and the processor time the whole process (simulator included) used for each.
+// Prints figures; asserts nothing.
 #include "bench/window_bench_support.h"
 #include "hostsim/server.h"
 #include "repodesk/Unit1.h"
@@ -51,6 +52,15 @@ hostsim::SeedAccount account(hostsim::Kind kind)
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor time of the whole process (every thread, the simulator's too), user and system.
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double peakMegabytes()
@@ -165,29 +175,33 @@ int main(int argc, char** argv)
     const QAbstractItemModel* table = form.findChild<QTreeView*>("ListView1")->model();
 
     std::printf("listing %d repositories over HTTPS, median of %d runs\n", kRepositories, kRuns);
-    std::printf("%-7s %6s %9s %11s %10s %7s %14s %16s\n", "kind", "rows", "requests", "window (s)", "alone (s)",
-                "ratio", "first row (s)", "longest stall (ms)");
+    std::printf("%-7s %6s %9s %11s %10s %7s %14s %16s %14s %13s\n", "kind", "rows", "requests", "window (s)",
+                "alone (s)", "ratio", "first row (s)", "longest stall (ms)", "window cpu (s)", "alone cpu (s)");
     const std::pair<int, hostsim::Kind> accounts[] = {{0, hostsim::Kind::Gitea}, {1, hostsim::Kind::Github}};
     for (const auto& [index, kind] : accounts) {
         form.ComboBox1Change(index);
-        std::vector<double> window, alone, firstRow, stall;
+        std::vector<double> window, alone, firstRow, stall, windowCpu, aloneCpu;
         int requests = 0;
         for (int run = 0; run < kRuns; ++run) {
+            const double cpuBefore = processorSeconds();
             const Listing listing = listThroughWindow(form, list, table);
+            windowCpu.push_back(processorSeconds() - cpuBefore);
             window.push_back(listing.seconds);
             firstRow.push_back(listing.firstRow);
             stall.push_back(listing.longestStall);
             QApplication::processEvents();
 
+            const double cpuAlone = processorSeconds();
             const auto start = std::chrono::steady_clock::now();
             requests = requestsAlone(form.IdHTTP1(), server, kind);
             alone.push_back(secondsSince(start));
+            aloneCpu.push_back(processorSeconds() - cpuAlone);
         }
         const double windowSeconds = median(window);
         const double aloneSeconds = median(alone);
-        std::printf("%-7s %6d %9d %11.3f %10.3f %7.2f %14.3f %16.1f\n", hostsim::kindWord(kind),
+        std::printf("%-7s %6d %9d %11.3f %10.3f %7.2f %14.3f %16.1f %14.3f %13.3f\n", hostsim::kindWord(kind),
                     table->rowCount(), requests, windowSeconds, aloneSeconds, windowSeconds / aloneSeconds,
-                    median(firstRow), median(stall) * 1000);
+                    median(firstRow), median(stall) * 1000, median(windowCpu), median(aloneCpu));
     }
     std::printf("peak memory (ru_maxrss): %.1f MB; %.1f MB with the simulator alone, before the window\n",
                 peakMegabytes(), peakAfterSimulator);

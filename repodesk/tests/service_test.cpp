@@ -126,8 +126,9 @@ TEST_P(ServiceListing, FetchesThePagesAndReadsTypedRecords)
         names << repository.name;
         EXPECT_TRUE(repository.complete) << repository.name.toStdString();
         EXPECT_EQ(repository.position, names.size());
-        if (repository.name != "twin") // the one seeded with a description of its own
+        if (repository.name != "twin") { // the one seeded with a description of its own
             EXPECT_EQ(repository.description.value_or(""), "About " + repository.name);
+        }
         EXPECT_TRUE(repository.cloneUrl.value_or("").startsWith(QString::fromStdString(server.rootUrl())));
         EXPECT_EQ(repository.probe.has_value(), c.commitsRequests > 0);
         EXPECT_TRUE(repository.empty.has_value() || repository.probe.has_value());
@@ -329,8 +330,9 @@ TEST_P(ServiceImport, SendsTheExactBodyAndShowsThePasswordMasked)
     EXPECT_EQ(import.body, body);
     EXPECT_EQ(import.header(c.target.authHeader), c.target.authValue);
     EXPECT_EQ(result.creation.has_value(), c.createsFirst);
-    if (result.creation)
+    if (result.creation) {
         EXPECT_TRUE(result.creation->created);
+    }
     EXPECT_EQ(result.outcome.status(), c.importStatus);
     EXPECT_FALSE(result.shownBody.contains("glpat-lab-token"));
     EXPECT_TRUE(result.shownBody.contains("***************"));

@@ -1,0 +1,162 @@
+#include "repodesk/page_parse.h"
+
+#include "repodesk/answer_text.h"
+#include "repodesk/field_map.h"
+#include "repodesk/json_bounds.h"
+
+#include <QRegularExpression>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include <simdjson.h>
+
+namespace repodesk {
+
+namespace {
+
+using nlohmann::json;
+
+// The members of a repository that the listing reads: the first step of every field
+// name of every kind, and the members that tell the kinds apart.
+bool memberRead(std::string_view name)
+{
+    static const std::set<std::string, std::less<>> names = [] {
+        std::set<std::string, std::less<>> members{"blobs_url", "http_url_to_repo", "scm", "clone_url"};
+        const HostKind kinds[] = {HostKind::github, HostKind::gitlab, HostKind::gitea, HostKind::bitbucket};
+        const Role roles[] = {Role::name,      Role::description, Role::date, Role::isPrivate,
+                              Role::clone_url, Role::id,          Role::path, Role::empty};
+        static const QRegularExpression stepEnd(QStringLiteral("[.\\[]"));
+        for (HostKind kind : kinds)
+            for (Role role : roles) {
+                const QString firstStep = fieldName(kind, role).section(stepEnd, 0, 0).trimmed();
+                if (!firstStep.isEmpty())
+                    members.insert(firstStep.toStdString());
+            }
+        return members;
+    }();
+    // Asked once for every member of every repository: a hash look-up.
+    static const std::unordered_set<std::string_view> lookUp(names.begin(), names.end());
+    return lookUp.count(name) > 0;
+}
+
+// Deeper pages take the careful way, which applies the bound itself.
+constexpr std::size_t kFastDepth = kJsonDepthLimit - 16;
+
+// A value as nlohmann::json's parser builds it: non-negative integers unsigned, the rest signed.
+json built(simdjson::dom::element value)
+{
+    switch (value.type()) {
+    case simdjson::dom::element_type::ARRAY: {
+        json array = json::array();
+        const simdjson::dom::array items = value.get_array().value_unsafe();
+        for (simdjson::dom::element item : items)
+            array.push_back(built(item));
+        return array;
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        json object = json::object();
+        const simdjson::dom::object members = value.get_object().value_unsafe();
+        // A repeated member keeps its last value, as nlohmann::json's parser does.
+        for (simdjson::dom::key_value_pair member : members)
+            object[std::string(member.key)] = built(member.value);
+        return object;
+    }
+    case simdjson::dom::element_type::INT64: {
+        const std::int64_t number = value.get_int64().value_unsafe();
+        return number >= 0 ? json(std::uint64_t(number)) : json(number);
+    }
+    case simdjson::dom::element_type::UINT64:
+        return value.get_uint64().value_unsafe();
+    case simdjson::dom::element_type::DOUBLE:
+        return value.get_double().value_unsafe();
+    case simdjson::dom::element_type::STRING:
+        return std::string(value.get_string().value_unsafe());
+    case simdjson::dom::element_type::BOOL:
+        return value.get_bool().value_unsafe();
+    case simdjson::dom::element_type::NULL_VALUE:
+        break;
+    }
+    return nullptr;
+}
+
+// A repository keeps only the members read; anything else in a page's list stays whole.
+json builtRepository(simdjson::dom::element value)
+{
+    if (value.type() != simdjson::dom::element_type::OBJECT)
+        return built(value);
+    json object = json::object();
+    const simdjson::dom::object members = value.get_object().value_unsafe();
+    for (simdjson::dom::key_value_pair member : members)
+        if (memberRead(member.key))
+            object[std::string(member.key)] = built(member.value);
+    return object;
+}
+
+json builtRepositories(simdjson::dom::array list)
+{
+    json array = json::array();
+    for (simdjson::dom::element item : list)
+        array.push_back(builtRepository(item));
+    return array;
+}
+
+json builtPage(simdjson::dom::element page)
+{
+    if (page.type() == simdjson::dom::element_type::ARRAY)
+        return builtRepositories(page.get_array().value_unsafe());
+    if (page.type() != simdjson::dom::element_type::OBJECT)
+        return built(page);
+    json object = json::object();
+    const simdjson::dom::object members = page.get_object().value_unsafe();
+    for (simdjson::dom::key_value_pair member : members)
+        object[std::string(member.key)] = member.key == "values" && member.value.is_array()
+                                              ? builtRepositories(member.value.get_array().value_unsafe())
+                                              : built(member.value);
+    return object;
+}
+
+// One parser per thread keeps its buffers from page to page.
+simdjson::dom::parser& fastParser()
+{
+    thread_local simdjson::dom::parser parser;
+    if (parser.capacity() == 0 && parser.allocate(1 << 16, kFastDepth) != simdjson::SUCCESS)
+        parser = simdjson::dom::parser();
+    return parser;
+}
+
+} // namespace
+
+nlohmann::json parsePage(const QByteArray& body)
+{
+    const QByteArray text = validUtf8(body);
+    simdjson::dom::parser& parser = fastParser();
+    simdjson::dom::element page;
+    // A parser whose buffers could not be made with the lower bound would take the default one.
+    if (parser.max_depth() > kFastDepth ||
+        parser.parse(text.constData(), std::size_t(text.size())).get(page) != simdjson::SUCCESS)
+        return parsePageCarefully(text);
+    return builtPage(page);
+}
+
+nlohmann::json parsePageCarefully(const QByteArray& body)
+{
+    const QByteArray text = validUtf8(body);
+    bool topIsArray = false;
+    std::string topKey;
+    auto keep = [&](int depth, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::array_start && depth == 0)
+            topIsArray = true;
+        if (event != json::parse_event_t::key)
+            return true;
+        const std::string& key = parsed.get_ref<const std::string&>();
+        if (depth == 1)
+            topKey = key;
+        const bool repositoryMember = topIsArray ? depth == 2 : depth == 3 && topKey == "values";
+        return !repositoryMember || memberRead(key);
+    };
+    return parseAnswer(std::string_view(text.constData(), text.size()), keep);
+}
+
+} // namespace repodesk
