@@ -4,7 +4,6 @@
 #include "common/captions.h"
 #include "repodesk/prompts.h"
 #include "repodesk/repo_table_model.h"
-#include "repodesk/table_feed.h"
 #include "ui_Unit1.h"
 
 #include <QShortcut>
@@ -16,7 +15,7 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
 {
     ui->setupUi(this);
     table_ = new RepoTableModel(ui->ListView1, this);
-    tableFeed_ = new TableFeed(*table_, this);
+    listingFeed_ = new ListingFeed(common::guarded([this](const ListingPagesShown& pages) { showListingRows(pages); }), this);
     common::setFormFont(this, QStringLiteral("Tahoma"), 11);
     // The form's size is where the window starts; the layouts let it grow and shrink.
     resize(1062, 532);

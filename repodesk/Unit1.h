@@ -15,6 +15,7 @@
 #include "repodesk/credentials_folders.h"
 #include "repodesk/display_batch.h"
 #include "repodesk/field_map.h"
+#include "repodesk/listing_feed.h"
 #include "repodesk/listing_run.h"
 #include "repodesk/operation_run.h"
 #include "repodesk/repo_record.h"
@@ -34,7 +35,6 @@ class TForm1;
 class Prompts;
 
 class RepoTableModel;
-class TableFeed;
 struct GitCopyResult;
 
 // What a migration click takes from the window when it starts; its work reads nothing else.
@@ -131,7 +131,7 @@ private:
 
     // The view of each operation's results, with the texts and order of lines of each service.
     // A page's rows as they arrive (the first page's start the table and Memo1 again), then the end.
-    void showListingRows(int account, const ListingRows& rows);
+    void showListingRows(const ListingPagesShown& pages);
     RepoRecord showRepository(const ListedRepository& repository);
     void showListingEnd(const ListingResult& result);
     // True when the service confirmed the creation. base: the account's base address.
@@ -155,7 +155,8 @@ private:
 
     int listedAccount_ = -1;
     RepoTableModel* table_ = nullptr; // ListView1's rows
-    TableFeed* tableFeed_ = nullptr;  // a listing's rows on their way to table_
+    ListingFeed* listingFeed_ = nullptr; // a listing's pages on their way to the window
+    int listingAccount_ = -1;            // the account whose listing runs
 
     HostKind responseKind_ = HostKind::unknown;
     bool selectAllToggle_ = false;

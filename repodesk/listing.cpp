@@ -4,7 +4,6 @@
 #include "repodesk/answer_text.h"
 #include "repodesk/kinds.h"
 #include "repodesk/repo_table_model.h"
-#include "repodesk/table_feed.h"
 #include "ui_Unit1.h"
 
 namespace repodesk {
@@ -56,10 +55,11 @@ bool TForm1::showListingStart(const Account& account)
 
 void TForm1::listOn(RunContext& run, int index, const Account& account)
 {
+    run.toWindow([this, index] { listingAccount_ = index; });
     const std::unique_ptr<HostingService> service = makeService(account, clients_);
-    const auto showRows = [this, &run, index](ListingRows rows) {
+    const auto showRows = [this, &run](ListingRows rows) {
         auto shared = std::make_shared<const ListingRows>(std::move(rows));
-        run.toWindow([this, index, shared] { showListingRows(index, *shared); });
+        run.toWindow([this, shared] { listingFeed_->add(shared); });
     };
     auto result = std::make_shared<const ListingResult>(listAccount(*service, clients_, run, showRows));
     run.toWindow([this, account, result] {
@@ -74,26 +74,27 @@ void TForm1::showAccountBoxes(const Account& account)
     ui->pat->setText(asterisks(account.pat));
 }
 
-void TForm1::showListingRows(int account, const ListingRows& rows)
+void TForm1::showListingRows(const ListingPagesShown& pages)
 {
     DisplayBatch::Scope display(displayBatch_, ui->Memo1);
-    if (rows.first) {
-        responseKind_ = rows.responseKind;
-        displayBatch_.replaceAll(QString());
-        tableFeed_->flush();
-        table_->clear();
-        listedAccount_ = account;
-    }
     std::vector<RepoRecord> records;
-    records.reserve(rows.repositories.size());
-    for (const ListedRepository& repository : rows.repositories)
-        records.push_back(showRepository(repository));
-    tableFeed_->add(std::move(records));
+    for (const std::shared_ptr<const ListingRows>& rows : pages) {
+        if (rows->first) {
+            responseKind_ = rows->responseKind;
+            displayBatch_.replaceAll(QString());
+            table_->clear();
+            records.clear();
+            listedAccount_ = listingAccount_;
+        }
+        for (const ListedRepository& repository : rows->repositories)
+            records.push_back(showRepository(repository));
+    }
+    table_->addRows(std::move(records));
 }
 
 void TForm1::showListingEnd(const ListingResult& result)
 {
-    tableFeed_->flush();
+    listingFeed_->flush();
     // What was shown stays; the failure goes to the error box.
     if (result.failure)
         std::rethrow_exception(result.failure);

@@ -76,26 +76,36 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+struct Requests {
+    int count = 0;
+    double firstPage = 0; // seconds until the first page was in, the connection made on the way
+};
+
 // The listing's requests alone: the same addresses, headers and client, no window work.
-int requestsAlone(repodesk::HttpClient& client, const hostsim::Server& server, hostsim::Kind kind)
+Requests requestsAlone(repodesk::HttpClient& client, const hostsim::Server& server, hostsim::Kind kind)
 {
+    const auto start = std::chrono::steady_clock::now();
     const QString base = QString::fromStdString(server.baseUrl(kind));
     client.clearCustomHeaders();
-    int requests = 0;
+    Requests requests;
+    auto counted = [&] {
+        if (++requests.count == 1)
+            requests.firstPage = secondsSince(start);
+    };
     if (kind == hostsim::Kind::Gitea) {
         client.addCustomHeader("Authorization: token token-gitea");
         for (int page = 1;; ++page) {
-            ++requests;
             const repodesk::HttpResponse answer =
                 client.get(base + "/user/repos?page=" + QString::number(page) + "&limit=50");
+            counted();
             if (!answer.header("Link").contains("rel=\"next\""))
                 break;
         }
     } else {
         client.addCustomHeader("Authorization: bearer token-github");
         for (QString address = base + "/user/repos"; !address.isEmpty();) {
-            ++requests;
             address = repodesk::nextLink(client.get(address).header("Link"), address);
+            counted();
         }
     }
     client.disconnect();
@@ -175,12 +185,13 @@ int main(int argc, char** argv)
     const QAbstractItemModel* table = form.findChild<QTreeView*>("ListView1")->model();
 
     std::printf("listing %d repositories over HTTPS, median of %d runs\n", kRepositories, kRuns);
-    std::printf("%-7s %6s %9s %11s %10s %7s %14s %16s %14s %13s\n", "kind", "rows", "requests", "window (s)",
-                "alone (s)", "ratio", "first row (s)", "longest stall (ms)", "window cpu (s)", "alone cpu (s)");
+    std::printf("%-7s %6s %9s %11s %10s %7s %14s %16s %19s %15s %14s\n", "kind", "rows", "requests", "window (s)",
+                "alone (s)", "ratio", "first row (s)", "first page alone (s)", "longest stall (ms)", "window cpu (s)",
+                "alone cpu (s)");
     const std::pair<int, hostsim::Kind> accounts[] = {{0, hostsim::Kind::Gitea}, {1, hostsim::Kind::Github}};
     for (const auto& [index, kind] : accounts) {
         form.ComboBox1Change(index);
-        std::vector<double> window, alone, firstRow, stall, windowCpu, aloneCpu;
+        std::vector<double> window, alone, firstRow, firstPage, stall, windowCpu, aloneCpu;
         int requests = 0;
         for (int run = 0; run < kRuns; ++run) {
             const double cpuBefore = processorSeconds();
@@ -193,15 +204,17 @@ int main(int argc, char** argv)
 
             const double cpuAlone = processorSeconds();
             const auto start = std::chrono::steady_clock::now();
-            requests = requestsAlone(form.IdHTTP1(), server, kind);
+            const Requests made = requestsAlone(form.IdHTTP1(), server, kind);
             alone.push_back(secondsSince(start));
+            requests = made.count;
+            firstPage.push_back(made.firstPage);
             aloneCpu.push_back(processorSeconds() - cpuAlone);
         }
         const double windowSeconds = median(window);
         const double aloneSeconds = median(alone);
-        std::printf("%-7s %6d %9d %11.3f %10.3f %7.2f %14.3f %16.1f %14.3f %13.3f\n", hostsim::kindWord(kind),
+        std::printf("%-7s %6d %9d %11.3f %10.3f %7.2f %14.3f %20.3f %18.1f %15.3f %14.3f\n", hostsim::kindWord(kind),
                     table->rowCount(), requests, windowSeconds, aloneSeconds, windowSeconds / aloneSeconds,
-                    median(firstRow), median(stall) * 1000, median(windowCpu), median(aloneCpu));
+                    median(firstRow), median(firstPage), median(stall) * 1000, median(windowCpu), median(aloneCpu));
     }
     std::printf("peak memory (ru_maxrss): %.1f MB; %.1f MB with the simulator alone, before the window\n",
                 peakMegabytes(), peakAfterSimulator);
