@@ -1,12 +1,15 @@
-// Arbitrary answer pages taken and read as the listing takes and reads them. The
-// input holds the pages one after another, separated by a line "====".
+// Arbitrary answer pages taken and read as the listing takes and reads them, each page
+// also parsed both ways (simdjson and nlohmann::json), which must agree. The input holds
+// the pages one after another, separated by a line "====".
 #include "fuzz/listing_reader.h"
 #include "repodesk/listing_pages.h"
+#include "repodesk/page_parse.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -29,6 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     repodesk::HostKind kind = repodesk::HostKind::unknown;
     bool first = true;
     for (const QByteArray& page : pagesOf(QByteArrayView(data, static_cast<qsizetype>(size)))) {
+        const nlohmann::json fast = repodesk::parsePage(page);
+        const nlohmann::json careful = repodesk::parsePageCarefully(page);
+        // The same values of the same types: the repeat check hashes them.
+        if (fast.is_discarded() != careful.is_discarded() ||
+            (!fast.is_discarded() && (fast != careful || std::hash<nlohmann::json>{}(fast) !=
+                                                             std::hash<nlohmann::json>{}(careful))))
+            std::abort();
         const bool added = pages.add(page);
         repodesk::nextMember(page);
         nlohmann::json parsed = pages.takePage();

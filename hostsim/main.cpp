@@ -10,7 +10,9 @@
 
 namespace {
 
-const char* const usage = "usage: hostsim --seed FILE [--tls [--ca-dir DIR]] [--port N] [--credentials-out FILE]\n";
+const char* const usage =
+    "usage: hostsim --seed FILE [--tls [--ca-dir DIR]] [--port N] [--credentials-out FILE] [--slow MS]\n"
+    "  --slow MS  every answer comes MS milliseconds late, as from a slow service\n";
 
 struct Arguments {
     std::string seed;
@@ -18,7 +20,16 @@ struct Arguments {
     std::string credentialsOut;
     bool tls = false;
     int port = 0;
+    int slowMs = 0;
 };
+
+// A decimal number of at most `digits` digits; -1 otherwise.
+int number(const std::string& text, std::size_t digits)
+{
+    if (text.empty() || text.size() > digits || text.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoi(text);
+}
 
 bool parse(int argc, char** argv, Arguments& arguments)
 {
@@ -34,11 +45,12 @@ bool parse(int argc, char** argv, Arguments& arguments)
         } else if (option == "--credentials-out" && hasValue) {
             arguments.credentialsOut = argv[++i];
         } else if (option == "--port" && hasValue) {
-            const std::string text = argv[++i];
-            if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+            arguments.port = number(argv[++i], 5);
+            if (arguments.port < 0 || arguments.port > 65535)
                 return false;
-            arguments.port = std::stoi(text);
-            if (arguments.port > 65535)
+        } else if (option == "--slow" && hasValue) {
+            arguments.slowMs = number(argv[++i], 6);
+            if (arguments.slowMs < 0)
                 return false;
         } else {
             return false;
@@ -89,6 +101,11 @@ int main(int argc, char** argv)
         hostsim::Seed seed = hostsim::Seed::fromFile(arguments.seed);
         hostsim::Server server(seed, hostsim::ServerOptions{arguments.tls, arguments.caDir, arguments.port});
         server.start();
+        if (arguments.slowMs > 0) {
+            hostsim::Fault slow{hostsim::FaultType::Delay};
+            slow.delayMs = arguments.slowMs;
+            server.addFault(slow);
+        }
         if (!arguments.credentialsOut.empty() && !writeCredentials(arguments.credentialsOut, seed, server)) {
             std::cerr << "hostsim: cannot write " << arguments.credentialsOut << ": " << std::strerror(errno) << "\n";
             return 1;

@@ -5,6 +5,7 @@
 #include "repodesk/json_bounds.h"
 
 #include <QRegularExpression>
+#include <cctype>
 #include <set>
 #include <string>
 #include <string_view>
@@ -81,7 +82,7 @@ json built(simdjson::dom::element value)
     return nullptr;
 }
 
-// A repository keeps only the members read; anything else in a page's list stays whole.
+// A repository keeps only the members read; anything else stays whole.
 json builtRepository(simdjson::dom::element value)
 {
     if (value.type() != simdjson::dom::element_type::OBJECT)
@@ -94,27 +95,49 @@ json builtRepository(simdjson::dom::element value)
     return object;
 }
 
-json builtRepositories(simdjson::dom::array list)
+// A list of repositories: the objects right inside it are repositories (also when the
+// list is an object, as the careful parse's filter sees it).
+json builtRepositories(simdjson::dom::element list)
 {
-    json array = json::array();
-    for (simdjson::dom::element item : list)
-        array.push_back(builtRepository(item));
-    return array;
+    if (list.type() == simdjson::dom::element_type::ARRAY) {
+        json array = json::array();
+        const simdjson::dom::array items = list.get_array().value_unsafe();
+        for (simdjson::dom::element item : items)
+            array.push_back(builtRepository(item));
+        return array;
+    }
+    if (list.type() != simdjson::dom::element_type::OBJECT)
+        return built(list);
+    json object = json::object();
+    const simdjson::dom::object members = list.get_object().value_unsafe();
+    for (simdjson::dom::key_value_pair member : members)
+        object[std::string(member.key)] = builtRepository(member.value);
+    return object;
 }
 
 json builtPage(simdjson::dom::element page)
 {
-    if (page.type() == simdjson::dom::element_type::ARRAY)
-        return builtRepositories(page.get_array().value_unsafe());
     if (page.type() != simdjson::dom::element_type::OBJECT)
-        return built(page);
+        return builtRepositories(page);
     json object = json::object();
     const simdjson::dom::object members = page.get_object().value_unsafe();
     for (simdjson::dom::key_value_pair member : members)
-        object[std::string(member.key)] = member.key == "values" && member.value.is_array()
-                                              ? builtRepositories(member.value.get_array().value_unsafe())
-                                              : built(member.value);
+        object[std::string(member.key)] = member.key == "values" ? builtRepositories(member.value) : built(member.value);
     return object;
+}
+
+// nlohmann::json reads "-0" as a signed integer and "0" as an unsigned one; simdjson reads
+// both alike. The repeat check hashes the types too, so a page holding "-0" outside a
+// string or a fraction takes the careful way (a name ending in "-0" sends one there too).
+bool holdsMinusZero(std::string_view text)
+{
+    for (std::size_t at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 1)) {
+        const std::size_t next = at + 2;
+        if (next == text.size() || !(std::isdigit(static_cast<unsigned char>(text[next])) || text[next] == '.' ||
+                                     text[next] == 'e' || text[next] == 'E'))
+            return true;
+    }
+    return false;
 }
 
 // One parser per thread keeps its buffers from page to page.
@@ -134,7 +157,7 @@ nlohmann::json parsePage(const QByteArray& body)
     simdjson::dom::parser& parser = fastParser();
     simdjson::dom::element page;
     // A parser whose buffers could not be made with the lower bound would take the default one.
-    if (parser.max_depth() > kFastDepth ||
+    if (parser.max_depth() > kFastDepth || holdsMinusZero(std::string_view(text.constData(), text.size())) ||
         parser.parse(text.constData(), std::size_t(text.size())).get(page) != simdjson::SUCCESS)
         return parsePageCarefully(text);
     return builtPage(page);

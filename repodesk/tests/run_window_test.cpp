@@ -89,6 +89,9 @@ TEST_F(RunWindow, CancelInTheMiddleOfAListingKeepsThePagesFetched)
 
     ASSERT_TRUE(waitForStatus("page 3"));
     EXPECT_GT(paints.paints, 0) << "the window did not repaint while the pages came";
+    // The rows of the pages in come while the next ones are asked for.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testing::tableRows(*form) >= 100; }, 5000));
+    EXPECT_TRUE(form->isRunning());
     // The page in flight: the one the status line names, or the next one when the work
     // moved on before the window showed it.
     const int pageInFlight = status().mid(5).toInt();
