@@ -10,7 +10,6 @@
 //   operation runs (on a thread of its own), RunProgress, RunStatus and Cancel under the
 //   table show how far it is and stop it (Esc too); the operation buttons wait meanwhile.
 #include "common/settings.h"
-#include "credentials/tcodec.h"
 #include "repodesk/accounts.h"
 #include "repodesk/credentials_folders.h"
 #include "repodesk/display_batch.h"
@@ -143,7 +142,6 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui;  // owned also while start-up throws out of the constructor
     Prompts& prompts_;
-    credentials::TCodec Codec1;
     ServiceClients clients_;
 
     QString key_;
