@@ -79,6 +79,8 @@ ListingResult listAccount(HostingService& service, ServiceClients& clients, RunC
             if (page->number == 1) {
                 kind = recognizeKind(listing);
                 rows.first = true;
+                if (page->answer.status < 200 || page->answer.status >= 300)
+                    result.refused = refusalOf(page->answer);
             }
             if (added && reading)
                 reading = readPage(listing, pages.pageRepositories(), kind, position,

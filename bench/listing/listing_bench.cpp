@@ -5,6 +5,7 @@
 // Beside the ratio: the time to the first row shown, and the longest time the window's
 // event loop went without running (a 1 ms timer probe that notes the gaps between its
 // ticks), and the processor time the whole process (simulator included) used for each.
+// Then the gitea listing through repodesk-cli list --json > file against the same requests.
 // Prints figures; asserts nothing.
 #include "bench/window_bench_support.h"
 #include "hostsim/server.h"
@@ -14,7 +15,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -218,5 +222,32 @@ int main(int argc, char** argv)
     }
     std::printf("peak memory (ru_maxrss): %.1f MB; %.1f MB with the simulator alone, before the window\n",
                 peakMegabytes(), peakAfterSimulator);
+
+    // The same gitea listing as a script runs it: repodesk-cli list --json > file, a process
+    // of its own with the credentials file in its configuration folder.
+    QTemporaryDir configHome;
+    QDir(configHome.path()).mkpath("repodesk");
+    QFile::copy(programDir.filePath("noenc-urls-pats.txt"), configHome.filePath("repodesk/noenc-urls-pats.txt"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", configHome.path());
+    std::vector<double> cli, alone;
+    qint64 bytes = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile(configHome.filePath("listing.json"));
+        const auto start = std::chrono::steady_clock::now();
+        process.start(QStringLiteral(REPODESK_CLI), {"list", "gitea-bench", "--json", "--quiet"});
+        if (!process.waitForFinished(600000) || process.exitCode() != 0)
+            return 1;
+        cli.push_back(secondsSince(start));
+        bytes = QFileInfo(configHome.filePath("listing.json")).size();
+        const auto aloneStart = std::chrono::steady_clock::now();
+        requestsAlone(form.IdHTTP1(), server, hostsim::Kind::Gitea);
+        alone.push_back(secondsSince(aloneStart));
+    }
+    std::printf("repodesk-cli list --json > file, gitea: %.3f s (process start included), requests alone %.3f s, "
+                "ratio %.2f; %lld bytes of JSON\n",
+                median(cli), median(alone), median(cli) / median(alone), bytes);
     return 0;
 }

@@ -1,0 +1,129 @@
+#include "repodesk_cli/cli_options.h"
+
+#include <map>
+
+namespace repodesk::cli {
+
+namespace {
+
+const char* const kProgramHelp =
+    "usage: repodesk-cli [--key-stdin] [--quiet] [--verbose] SUBCOMMAND ...\n"
+    "\n"
+    "The accounts and repositories of repodesk's credentials file, from a terminal or a script.\n"
+    "\n"
+    "subcommands:\n"
+    "  accounts                                   the accounts: index, label, kind, base address\n"
+    "  list ACCOUNT [--json | --tsv]              the repositories of an account, in name order\n"
+    "  create ACCOUNT NAME [--description TEXT] [--public]\n"
+    "                                             a new repository (private unless --public)\n"
+    "  delete ACCOUNT NAME... [--yes]             deletes the named repositories\n"
+    "\n"
+    "ACCOUNT is an account's label or its index (see accounts).\n"
+    "options:\n"
+    "  --key-stdin  read the key of an enciphered credentials file from standard input\n"
+    "               (otherwise it is asked for on the terminal, without echo)\n"
+    "  --quiet      no progress on standard error\n"
+    "  --verbose    the HTTP traffic on standard error, secrets masked\n"
+    "  --help       this text; SUBCOMMAND --help: the subcommand's\n"
+    "exit codes: 0 all done, 1 an operation failed, 2 usage or credentials error\n";
+
+const std::map<QString, const char*>& subcommandHelp()
+{
+    static const std::map<QString, const char*> help{
+        {QStringLiteral("accounts"), "usage: repodesk-cli accounts\n"
+                                     "Prints each account of the credentials file: index, label, kind and base\n"
+                                     "address. Tokens are never printed.\n"},
+        {QStringLiteral("list"), "usage: repodesk-cli list ACCOUNT [--json | --tsv]\n"
+                                 "Prints every repository of the account, all pages, in name order: name,\n"
+                                 "clone address, description, private, empty. A table by default; --json an\n"
+                                 "array of objects (position, name, clone_url, description, private,\n"
+                                 "visibility, empty, path, id); --tsv one line per repository, tab-separated.\n"},
+        {QStringLiteral("create"), "usage: repodesk-cli create ACCOUNT NAME [--description TEXT] [--public]\n"
+                                   "Creates an empty repository, private unless --public, and prints its clone\n"
+                                   "address.\n"},
+        {QStringLiteral("delete"), "usage: repodesk-cli delete ACCOUNT NAME... [--yes]\n"
+                                   "Deletes the named repositories of the account. Without --yes it lists what it\n"
+                                   "will delete and asks for the account's label to be typed back, which needs a\n"
+                                   "terminal. Prints one line per repository and a summary.\n"},
+    };
+    return help;
+}
+
+// The value of an option that takes one.
+QString valueOf(const QStringList& arguments, int& i)
+{
+    if (i + 1 >= arguments.size())
+        throw UsageError(arguments[i].toStdString() + " needs a value");
+    return arguments[++i];
+}
+
+} // namespace
+
+QString helpText(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        const auto found = subcommandHelp().find(argument);
+        if (found != subcommandHelp().end())
+            return QString::fromUtf8(found->second);
+    }
+    return QString::fromUtf8(kProgramHelp);
+}
+
+Options parseOptions(const QStringList& arguments)
+{
+    Options options;
+    QStringList operands;
+    bool subcommandSeen = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            options.help = true;
+        else if (argument == QLatin1String("--key-stdin"))
+            options.keyStdin = true;
+        else if (argument == QLatin1String("--quiet"))
+            options.quiet = true;
+        else if (argument == QLatin1String("--verbose"))
+            options.verbose = true;
+        else if (argument == QLatin1String("--json"))
+            options.format = Format::json;
+        else if (argument == QLatin1String("--tsv"))
+            options.format = Format::tsv;
+        else if (argument == QLatin1String("--yes"))
+            options.yes = true;
+        else if (argument == QLatin1String("--public"))
+            options.isPublic = true;
+        else if (argument == QLatin1String("--description"))
+            options.description = valueOf(arguments, i);
+        else if (argument.startsWith(QLatin1String("--")))
+            throw UsageError("unknown option " + argument.toStdString());
+        else if (!subcommandSeen) {
+            subcommandSeen = true;
+            if (argument == QLatin1String("accounts"))
+                options.subcommand = Subcommand::accounts;
+            else if (argument == QLatin1String("list"))
+                options.subcommand = Subcommand::list;
+            else if (argument == QLatin1String("create"))
+                options.subcommand = Subcommand::create;
+            else if (argument == QLatin1String("delete"))
+                options.subcommand = Subcommand::remove;
+            else
+                throw UsageError("unknown subcommand " + argument.toStdString());
+        } else {
+            operands << argument;
+        }
+    }
+    if (options.help)
+        return options;
+    if (!subcommandSeen)
+        throw UsageError("a subcommand is needed");
+    const int needed = options.subcommand == Subcommand::accounts ? 0 : options.subcommand == Subcommand::list ? 1 : 2;
+    const bool many = options.subcommand == Subcommand::remove;
+    if (operands.size() < needed || (!many && operands.size() > needed))
+        throw UsageError("wrong number of operands; see --help");
+    if (needed > 0)
+        options.account = operands.takeFirst();
+    options.names = operands;
+    return options;
+}
+
+} // namespace repodesk::cli

@@ -1,0 +1,39 @@
+#pragma once
+// repodesk-cli's command line: a subcommand, its operands and options.
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace repodesk::cli {
+
+enum class Subcommand { accounts, list, create, remove };
+enum class Format { table, json, tsv };
+
+struct Options {
+    Subcommand subcommand = Subcommand::accounts;
+    bool help = false;
+    QString account;     // label or index
+    QStringList names;   // create: one; delete: one or more
+    QString description; // create
+    bool isPublic = false;
+    Format format = Format::table;
+    bool yes = false;
+    bool quiet = false;
+    bool verbose = false;
+    bool keyStdin = false;
+};
+
+// A command line that does not parse, or an account or credentials file that cannot be
+// used: the program says why and ends with code 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// arguments: without the program name. Raises UsageError.
+Options parseOptions(const QStringList& arguments);
+
+// The help of a subcommand, or of the program when none was named.
+QString helpText(const QStringList& arguments);
+
+} // namespace repodesk::cli

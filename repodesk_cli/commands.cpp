@@ -1,0 +1,200 @@
+#include "repodesk_cli/commands.h"
+
+#include "repodesk/answer_text.h"
+#include "repodesk/kinds.h"
+#include "repodesk/listing_run.h"
+#include "repodesk_cli/credentials_session.h"
+#include "repodesk_cli/listing_output.h"
+#include "repodesk_cli/terminal.h"
+#include "repodesk_cli/terminal_run.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace repodesk::cli {
+
+namespace {
+
+void print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+}
+
+void printLine(std::FILE* stream, const QString& line)
+{
+    print(stream, line + QLatin1Char('\n'));
+}
+
+bool showsProgress(const Options& options)
+{
+    return !options.quiet && isTerminal(STDERR_FILENO);
+}
+
+QString outcomeLine(const Outcome& outcome)
+{
+    return outcome.answered() ? refusalOf(outcome.answer) : outcome.failureLine;
+}
+
+std::unique_ptr<HostingService> serviceOf(const Account& account, ServiceClients& clients)
+{
+    std::unique_ptr<HostingService> service = makeService(account, clients);
+    if (!service)
+        throw UsageError("the label \"" + account.label.toStdString() +
+                         "\" names no kind of service (github, gitlab, gitea, bitbucket)");
+    return service;
+}
+
+struct Listing {
+    std::vector<ListedRepository> repositories; // in the table's order
+    bool whole = true;                          // every page was read; else said on standard error
+};
+
+Listing listAll(HostingService& service, ServiceClients& clients, const Options& options)
+{
+    TerminalRun run(showsProgress(options));
+    std::vector<ListedRepository> arrived;
+    const ListingResult result = listAccount(service, clients, run, [&](ListingRows rows) {
+        for (ListedRepository& repository : rows.repositories)
+            arrived.push_back(std::move(repository));
+    });
+    Listing listing{inTableOrder(std::move(arrived))};
+    QString failure;
+    if (result.failure) {
+        try {
+            std::rethrow_exception(result.failure);
+        } catch (const HttpTransportError& error) {
+            failure = QStringLiteral("listing failed: ") + transportFailureLine(error);
+        }
+    } else if (!result.refused.isEmpty()) {
+        failure = QStringLiteral("listing refused: ") + result.refused;
+    } else if (!result.cut.isEmpty()) {
+        failure = result.cut;
+    }
+    if (!failure.isEmpty()) {
+        listing.whole = false;
+        printLine(stderr, QStringLiteral("repodesk-cli: ") + failure);
+    }
+    return listing;
+}
+
+int accounts(const AccountFile& file)
+{
+    const AccountLists& accounts = file.accounts;
+    qsizetype labelWidth = 0;
+    for (const QString& label : accounts.labels)
+        labelWidth = std::max(labelWidth, shownLine(label).size());
+    for (int i = 0; i < accounts.size(); ++i)
+        printLine(stdout, QStringLiteral("%1  %2  %3  %4")
+                              .arg(i, 2)
+                              .arg(shownLine(accounts.labels[i]).leftJustified(labelWidth))
+                              .arg(kindName(accounts.kinds[i]).leftJustified(9))
+                              .arg(shownLine(accounts.urls[i])));
+    return 0;
+}
+
+int list(const Options& options, const Account& account)
+{
+    ServiceClients clients;
+    const std::unique_ptr<HostingService> service = serviceOf(account, clients);
+    const Listing listing = listAll(*service, clients, options);
+    print(stdout, QString::fromUtf8(formatted(listing.repositories, options.format)));
+    return listing.whole ? 0 : 1;
+}
+
+int create(const Options& options, const Account& account)
+{
+    ServiceClients clients;
+    const std::unique_ptr<HostingService> service = serviceOf(account, clients);
+    const CreationResult result = service->create({options.names.first(), options.description, !options.isPublic});
+    if (!result.created) {
+        printLine(stderr, QStringLiteral("repodesk-cli: create failed: ") + outcomeLine(result.outcome));
+        return 1;
+    }
+    const QString address = account.kind == HostKind::github ? result.cloneAddress : result.newAddress;
+    if (address.isEmpty())
+        printLine(stderr, QStringLiteral("repodesk-cli: created, but the answer has no \"%1\"").arg(result.addressMember));
+    else
+        printLine(stdout, shownLine(address));
+    return 0;
+}
+
+// Without --yes the user types the account's label back on the terminal.
+bool confirmed(const Options& options, const Account& account, const std::vector<const ListedRepository*>& doomed)
+{
+    if (options.yes)
+        return true;
+    if (!isTerminal(STDIN_FILENO))
+        throw UsageError("delete asks for a confirmation on a terminal; give --yes to delete without one");
+    printLine(stderr, QStringLiteral("About to delete on %1 (%2, %3):")
+                          .arg(shownLine(account.label), kindName(account.kind), shownLine(account.url)));
+    for (const ListedRepository* repository : doomed)
+        printLine(stderr, QStringLiteral("  ") + shownLine(repository->name));
+    const std::optional<QString> typed = readTerminalLine(QStringLiteral("Type the account's label to delete them: "));
+    if (typed && *typed == account.label)
+        return true;
+    printLine(stderr, QStringLiteral("repodesk-cli: not confirmed; nothing was deleted"));
+    return false;
+}
+
+int remove(const Options& options, const Account& account)
+{
+    ServiceClients clients;
+    const std::unique_ptr<HostingService> service = serviceOf(account, clients);
+    // The listing says which names exist, and gitlab's path of each.
+    const Listing listing = listAll(*service, clients, options);
+    if (!listing.whole)
+        return 1;
+    std::vector<const ListedRepository*> doomed;
+    for (const QString& name : options.names) {
+        const auto found = std::find_if(listing.repositories.begin(), listing.repositories.end(),
+                                        [&](const ListedRepository& repository) { return repository.name == name; });
+        if (found == listing.repositories.end()) {
+            printLine(stderr, QStringLiteral("repodesk-cli: %1 has no repository \"%2\"; nothing was deleted")
+                                  .arg(shownLine(account.label), shownLine(name)));
+            return 1;
+        }
+        doomed.push_back(&*found);
+    }
+    if (!confirmed(options, account, doomed))
+        return 1;
+    TerminalRun run(showsProgress(options));
+    const int queued = int(doomed.size());
+    int deleted = 0;
+    for (int i = 0; i < queued; ++i) {
+        const ListedRepository& repository = *doomed[std::size_t(i)];
+        run.progress(i, queued, QStringLiteral("deleting %1 of %2: %3").arg(i + 1).arg(queued).arg(repository.name));
+        const DeletionResult result = service->remove(repository.name, repository.path.value_or(QString()));
+        if (result.outcome.answered() && result.outcome.succeeded()) {
+            ++deleted;
+            printLine(stdout, QStringLiteral("deleted ") + shownLine(repository.name));
+        } else {
+            printLine(stdout, QStringLiteral("delete failed for %1: %2")
+                                  .arg(shownLine(repository.name), outcomeLine(result.outcome)));
+        }
+    }
+    printLine(stdout, QStringLiteral("deleted %1 of %2").arg(deleted).arg(queued));
+    return deleted == queued ? 0 : 1;
+}
+
+} // namespace
+
+int runCommand(const Options& options, const AccountFile& file)
+{
+    if (options.subcommand == Subcommand::accounts)
+        return accounts(file);
+    const Account account = file.accounts.at(accountIndex(file.accounts, options.account));
+    switch (options.subcommand) {
+    case Subcommand::list:
+        return list(options, account);
+    case Subcommand::create:
+        return create(options, account);
+    case Subcommand::remove:
+        return remove(options, account);
+    case Subcommand::accounts:
+        break;
+    }
+    return accounts(file);
+}
+
+} // namespace repodesk::cli

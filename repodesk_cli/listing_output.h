@@ -1,0 +1,19 @@
+#pragma once
+// A listing as repodesk-cli prints it: the repositories in the table's order (name without
+// case, equal names in the answer's order), as an aligned table, JSON or tab-separated lines.
+#include "repodesk/listed_repository.h"
+#include "repodesk_cli/cli_options.h"
+
+#include <QByteArray>
+#include <vector>
+
+namespace repodesk::cli {
+
+// The repositories in the order repodesk's table shows them.
+std::vector<ListedRepository> inTableOrder(std::vector<ListedRepository> repositories);
+
+// The text to print. Texts from the services are printed safe in a table and in
+// tab-separated lines (control characters as symbols), and as JSON strings in JSON.
+QByteArray formatted(const std::vector<ListedRepository>& repositories, Format format);
+
+} // namespace repodesk::cli

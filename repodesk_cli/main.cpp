@@ -1,0 +1,33 @@
+// repodesk-cli: repodesk's accounts and operations from a terminal and from scripts.
+#include "common/core_dumps.h"
+#include "repodesk/credentials_folders.h"
+#include "repodesk_cli/commands.h"
+#include "repodesk_cli/credentials_session.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    // Tokens and the key are in memory in clear text.
+    common::forbidCoreDumps();
+    QCoreApplication application(argc, argv);
+    using namespace repodesk::cli;
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    try {
+        const Options options = parseOptions(arguments);
+        if (options.help) {
+            std::fputs(helpText(arguments).toUtf8().constData(), stdout);
+            return 0;
+        }
+        if (options.verbose)
+            QLoggingCategory::setFilterRules(QStringLiteral("repodesk.http.debug=true"));
+        const repodesk::CredentialsFolders folders(QCoreApplication::applicationDirPath(),
+                                                   repodesk::userConfigFolder());
+        return runCommand(options, openAccounts(folders, options));
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "repodesk-cli: %s\n", error.what());
+        return 2;
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// An operation's run from a terminal: everything happens on the calling thread, and the
+// progress ("page 12", "3 of 8") goes to standard error when that is a terminal.
+#include "repodesk/run_context.h"
+
+#include <mutex>
+
+namespace repodesk::cli {
+
+class TerminalRun : public RunContext {
+public:
+    explicit TerminalRun(bool showProgress) : showProgress_(showProgress) {}
+    ~TerminalRun() override;
+
+    bool stopRequested() const override { return false; }
+    void toWindow(std::function<void()> show) override { show(); }
+    void askWindow(std::function<void()> show) override { show(); }
+    // From any thread (a listing's pages are fetched on a thread of their own).
+    void progress(int done, int total, const QString& text) override;
+    gitrun::RunStop* gitStop() override { return nullptr; }
+
+private:
+    const bool showProgress_;
+    std::mutex mutex_;
+    bool lineShown_ = false; // a progress line waits to be cleared
+};
+
+} // namespace repodesk::cli
