@@ -16,6 +16,7 @@
 #include "repodesk/field_map.h"
 #include "repodesk/listing_feed.h"
 #include "repodesk/listing_run.h"
+#include "repodesk/migration_run.h"
 #include "repodesk/operation_run.h"
 #include "repodesk/repo_record.h"
 #include "repodesk/service.h"
@@ -34,16 +35,6 @@ class TForm1;
 class Prompts;
 
 class RepoTableModel;
-struct GitCopyResult;
-
-// What a migration click takes from the window when it starts; its work reads nothing else.
-struct MigrationJob {
-    Account source;
-    Account target;
-    QString kindWord;      // the source's word of the Prefix box, put before renamed names
-    bool prefixed = true;  // cprefix
-    bool isPrivate = true; // CheckBox1, for a github target's new repository
-};
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -124,9 +115,8 @@ private:
     void showAccountBoxes(const Account& account);
     bool removeOne(RunContext& run, HostingService* service, const QString& name, const QString& path,
                    QString* refusal);
-    int attemptMigration(RunContext& run, const MigrationJob& job, const QString& name, const QString& cloneUrl,
-                         const QString& description, QString* failure);
     MigrationJob migrationJob() const;
+    class MigrationShown; // the window as a migration's view
 
     // The view of each operation's results, with the texts and order of lines of each service.
     // A page's rows as they arrive (the first page's start the table and Memo1 again), then the end.

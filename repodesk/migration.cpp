@@ -2,9 +2,7 @@
 #include "common/captions.h"
 #include "repodesk/Unit1.h"
 #include "repodesk/answer_text.h"
-#include "repodesk/clone_address.h"
-#include "repodesk/git_copy.h"
-#include "repodesk/kinds.h"
+#include "repodesk/migration_run.h"
 #include "repodesk/prompts.h"
 #include "ui_Unit1.h"
 
@@ -13,19 +11,6 @@
 namespace repodesk {
 
 namespace {
-
-// -1: the name is taken (rename and retry); 0: migrated; 1: failed, with why in failure.
-// Only a success status means migrated: a successful migration whose answer happens to
-// hold "same" (in a description, say) must not be repeated under a second name, and an
-// error answer that does not say "message" is still an error.
-int outcomeOf(const HttpResponse& answer, const QString& text, QString* failure)
-{
-    if (answer.status >= 200 && answer.status < 300)
-        return 0;
-    if (failure)
-        *failure = refusalOf(answer);
-    return text.contains(QLatin1String("same")) ? -1 : 1;
-}
 
 // Says so when failure is given; the attempt then counts as failed.
 int failed(const QString& why, QString* failure)
@@ -39,6 +24,35 @@ const QString kNoTarget = QStringLiteral("no migration target: choose a gitea or
 
 } // namespace
 
+// The window's view of a migration that runs on a run's thread: each step shown through a
+// queued call; the same-server refusal is a message box the run waits for.
+class TForm1::MigrationShown : public MigrationView {
+public:
+    MigrationShown(TForm1& form, RunContext& run) : form_(form), run_(run) {}
+
+    void sameServerRefused(const QString& message) override
+    {
+        run_.askWindow([form = &form_, message] { form->prompts_.message(form, message); });
+    }
+    void imported(const Account& target, const QString& name, const ImportResult& result) override
+    {
+        run_.toWindow([form = &form_, target, name, result] { form->showImport(target, name, result); });
+    }
+    void gitCopyStarting(const QString& name, const QString& cloneUrl, const QString& targetClone) override
+    {
+        run_.toWindow([form = &form_, cloneUrl, targetClone] { form->showGitCopyStart(cloneUrl, targetClone); });
+        run_.progress(-1, -1, QStringLiteral("copying with git: ") + shownLine(name));
+    }
+    void gitCopied(const GitCopyResult& copy) override
+    {
+        run_.toWindow([form = &form_, copy] { form->showGitCopy(copy); });
+    }
+
+private:
+    TForm1& form_;
+    RunContext& run_;
+};
+
 void TForm1::ComboBox2Change(int index)
 {
     currentTarget_ = index;
@@ -47,11 +61,6 @@ void TForm1::ComboBox2Change(int index)
 
 void TForm1::MigrateClick()
 {
-    struct MigrationItem {
-        QString name;
-        QString cloneUrl;
-        QString description;
-    };
     if (run_->isRunning())
         return;
     const std::vector<RepoRecord> checked = checkedRecords();
@@ -72,6 +81,7 @@ void TForm1::MigrateClick()
                                    shownLine(row.clone_url));
     }
     startRun([this, queue, job = migrationJob()](RunContext& run) {
+        MigrationShown view(*this, run);
         const int queued = static_cast<int>(queue.size());
         int migrated = 0;
         int done = 0;
@@ -79,30 +89,17 @@ void TForm1::MigrateClick()
             const MigrationItem& item = queue[done];
             run.progress(done, queued,
                          QStringLiteral("migrating %1 of %2: %3").arg(done + 1).arg(queued).arg(shownLine(item.name)));
-            QString name = item.name;
-            if (job.prefixed)
-                name = job.kindWord + QLatin1Char('-') + name;
-            QString failure;
-            int outcome = attemptMigration(run, job, name, item.cloneUrl, item.description, &failure);
-            QString renamed;
-            // The retry is a request of its own: a stop asked for meanwhile leaves it unsent.
-            if (outcome < 0 && !run.stopRequested()) {
-                name = job.kindWord + name;
-                failure.clear();
-                outcome = attemptMigration(run, job, name, item.cloneUrl, item.description, &failure);
-                if (outcome == 0)
-                    renamed = name;
-            }
-            if (outcome == 0)
+            const MigrationOutcome outcome = migrateItem(job, item, clients_, run, view);
+            if (outcome.outcome == 0)
                 ++migrated;
-            run.toWindow([this, outcome, renamed, failure, cloneUrl = item.cloneUrl] {
-                if (!renamed.isEmpty())
-                    ui->Memo2->appendLine(QStringLiteral("path is renamed to: ") + shownLine(renamed));
+            run.toWindow([this, outcome, cloneUrl = item.cloneUrl] {
+                if (!outcome.renamed.isEmpty())
+                    ui->Memo2->appendLine(QStringLiteral("path is renamed to: ") + shownLine(outcome.renamed));
                 // One line for every copy that was not made, whatever stopped it; a name still
                 // taken after the retry included.
-                if (outcome != 0)
+                if (outcome.outcome != 0)
                     ui->Memo2->appendLine(QStringLiteral("migrate failed for ") + shownLine(cloneUrl) +
-                                               QStringLiteral(": ") + failure);
+                                               QStringLiteral(": ") + outcome.failure);
                 ui->Memo2->appendLine(QStringLiteral("migrate cycle finished for ") + shownLine(cloneUrl));
             });
         }
@@ -131,58 +128,8 @@ int TForm1::migrateRepository(const QString& name, const QString& cloneUrl, cons
         return failed(kNoTarget, failure);
     }
     DirectRun run;
-    return attemptMigration(run, migrationJob(), name, cloneUrl, description, failure);
-}
-
-int TForm1::attemptMigration(RunContext& run, const MigrationJob& job, const QString& name, const QString& cloneUrl,
-                             const QString& description, QString* failure)
-{
-    const Account& target = job.target;
-    const Account& source = job.source;
-    if (target.kind != HostKind::github && source.label == target.label) {
-        const QString sameServer = QStringLiteral("Migrating between same gitea server is not allowed");
-        run.askWindow([this, sameServer] { prompts_.message(this, sameServer); });
-        return failed(sameServer, failure);
-    }
-    // The target service fetches from the address with the source token: refused ones go nowhere.
-    const QString refusal = cloneAddressRefusal(cloneUrl, source.url);
-    if (!refusal.isEmpty())
-        return failed(refusal, failure);
-
-    const std::unique_ptr<HostingService> service = makeService(target, clients_);
-    // A github copy describes itself as its source does, not as the description box says.
-    const NewRepository repository{name, description, job.isPrivate};
-    const ImportResult result = service->importFrom({cloneUrl, source.id, source.pat}, repository);
-    run.toWindow([this, target, name, result] { showImport(target, name, result); });
-    if (result.creation && !result.creation->created) {
-        // The name may be taken: the caller renames and retries.
-        const Outcome& creation = result.creation->outcome;
-        if (failure)
-            *failure = creation.answered() ? refusalOf(creation.answer) : creation.failureLine;
-        return -1;
-    }
-    if (!result.outcome.answered())
-        return failed(result.outcome.failureLine, failure);
-    // github retired the import API (404, or 410 while it was being retired): copy with git instead.
-    if (target.kind == HostKind::github && result.importGone()) {
-        // The target's clone address comes from the creation answer; copyWithGit refuses it when empty or unsafe.
-        const QString targetClone = result.creation->cloneAddress;
-        const bool bitbucket = source.kind == HostKind::bitbucket;
-        const GitRemote from{cloneUrl, bitbucket ? splitBitbucketId(source.id).user : source.id, source.pat,
-                             source.url};
-        const GitRemote to{targetClone, target.id, target.pat, target.url};
-        run.toWindow([this, cloneUrl, targetClone] { showGitCopyStart(cloneUrl, targetClone); });
-        run.progress(-1, -1, QStringLiteral("copying with git: ") + shownLine(name));
-        const GitCopyResult copy = copyWithGit(from, to, run.gitStop());
-        run.toWindow([this, copy] { showGitCopy(copy); });
-        if (copy.exitCode == 0)
-            return 0;
-        // git that never ran (a refused address, no folder for the mirror) says why in its first line.
-        return failed(copy.exitCode == -1 ? shownLine(copy.output.section(QLatin1Char('\n'), 0, 0))
-                                          : QStringLiteral("git copy failed with exit code %1").arg(copy.exitCode),
-                      failure);
-    }
-    return outcomeOf(result.outcome.answer, answerText(result.outcome.answer.body), failure);
+    MigrationShown view(*this, run);
+    return attemptMigration(migrationJob(), name, cloneUrl, description, clients_, run, view, failure);
 }
 
 void TForm1::showImport(const Account& target, const QString& name, const ImportResult& result)
