@@ -17,6 +17,8 @@ const char* const kProgramHelp =
     "  create ACCOUNT NAME [--description TEXT] [--public]\n"
     "                                             a new repository (private unless --public)\n"
     "  delete ACCOUNT NAME... [--yes]             deletes the named repositories\n"
+    "  migrate ACCOUNT NAME... --to TARGET [--prefix] [--public]\n"
+    "                                             copies them to a gitea or github account\n"
     "\n"
     "ACCOUNT is an account's label or its index (see accounts).\n"
     "options:\n"
@@ -45,6 +47,14 @@ const std::map<QString, const char*>& subcommandHelp()
                                    "Deletes the named repositories of the account. Without --yes it lists what it\n"
                                    "will delete and asks for the account's label to be typed back, which needs a\n"
                                    "terminal. Prints one line per repository and a summary.\n"},
+        {QStringLiteral("migrate"),
+         "usage: repodesk-cli migrate ACCOUNT NAME... --to TARGET [--prefix] [--public]\n"
+         "Copies the named repositories of the account to TARGET, an account whose label names\n"
+         "gitea or github, as the window's Migrate does: gitea migrates on the server, github\n"
+         "imports (or is copied to with git). With --prefix each copy is named after the source's\n"
+         "kind word (\"gitlab-name\"); a name that is taken is tried once more with the kind word\n"
+         "before it. A copy on github is private unless --public. Prints one line per repository\n"
+         "and a summary.\n"},
     };
     return help;
 }
@@ -94,6 +104,10 @@ Options parseOptions(const QStringList& arguments)
             options.isPublic = true;
         else if (argument == QLatin1String("--description"))
             options.description = valueOf(arguments, i);
+        else if (argument == QLatin1String("--to"))
+            options.to = valueOf(arguments, i);
+        else if (argument == QLatin1String("--prefix"))
+            options.prefix = true;
         else if (argument.startsWith(QLatin1String("--")))
             throw UsageError("unknown option " + argument.toStdString());
         else if (!subcommandSeen) {
@@ -106,6 +120,8 @@ Options parseOptions(const QStringList& arguments)
                 options.subcommand = Subcommand::create;
             else if (argument == QLatin1String("delete"))
                 options.subcommand = Subcommand::remove;
+            else if (argument == QLatin1String("migrate"))
+                options.subcommand = Subcommand::migrate;
             else
                 throw UsageError("unknown subcommand " + argument.toStdString());
         } else {
@@ -117,9 +133,11 @@ Options parseOptions(const QStringList& arguments)
     if (!subcommandSeen)
         throw UsageError("a subcommand is needed");
     const int needed = options.subcommand == Subcommand::accounts ? 0 : options.subcommand == Subcommand::list ? 1 : 2;
-    const bool many = options.subcommand == Subcommand::remove;
+    const bool many = options.subcommand == Subcommand::remove || options.subcommand == Subcommand::migrate;
     if (operands.size() < needed || (!many && operands.size() > needed))
         throw UsageError("wrong number of operands; see --help");
+    if (options.subcommand == Subcommand::migrate && options.to.isEmpty())
+        throw UsageError("migrate needs --to TARGET");
     if (needed > 0)
         options.account = operands.takeFirst();
     options.names = operands;

@@ -6,7 +6,7 @@
 
 namespace repodesk::cli {
 
-enum class Subcommand { accounts, list, create, remove };
+enum class Subcommand { accounts, list, create, remove, migrate };
 enum class Format { table, json, tsv };
 
 struct Options {
@@ -15,7 +15,9 @@ struct Options {
     QString account;     // label or index
     QStringList names;   // create: one; delete: one or more
     QString description; // create
-    bool isPublic = false;
+    bool isPublic = false; // create; migrate to github
+    QString to;            // migrate: the target account, label or index
+    bool prefix = false;   // migrate: names start with the source's kind word
     Format format = Format::table;
     bool yes = false;
     bool quiet = false;

@@ -3,6 +3,7 @@
 #include "repodesk/answer_text.h"
 #include "repodesk/kinds.h"
 #include "repodesk/listing_run.h"
+#include "repodesk/migration_run.h"
 #include "repodesk_cli/credentials_session.h"
 #include "repodesk_cli/listing_output.h"
 #include "repodesk_cli/terminal.h"
@@ -137,6 +138,24 @@ bool confirmed(const Options& options, const Account& account, const std::vector
     return false;
 }
 
+// The listed repositories the names name; none (said on standard error) when one is missing.
+std::optional<std::vector<const ListedRepository*>> named(const Listing& listing, const Options& options,
+                                                          const Account& account, const char* notDone)
+{
+    std::vector<const ListedRepository*> repositories;
+    for (const QString& name : options.names) {
+        const auto found = std::find_if(listing.repositories.begin(), listing.repositories.end(),
+                                        [&](const ListedRepository& repository) { return repository.name == name; });
+        if (found == listing.repositories.end()) {
+            printLine(stderr, QStringLiteral("repodesk-cli: %1 has no repository \"%2\"; nothing was %3")
+                                  .arg(shownLine(account.label), shownLine(name), QString::fromLatin1(notDone)));
+            return std::nullopt;
+        }
+        repositories.push_back(&*found);
+    }
+    return repositories;
+}
+
 int remove(const Options& options, const Account& account)
 {
     ServiceClients clients;
@@ -145,17 +164,10 @@ int remove(const Options& options, const Account& account)
     const Listing listing = listAll(*service, clients, options);
     if (!listing.whole)
         return 1;
-    std::vector<const ListedRepository*> doomed;
-    for (const QString& name : options.names) {
-        const auto found = std::find_if(listing.repositories.begin(), listing.repositories.end(),
-                                        [&](const ListedRepository& repository) { return repository.name == name; });
-        if (found == listing.repositories.end()) {
-            printLine(stderr, QStringLiteral("repodesk-cli: %1 has no repository \"%2\"; nothing was deleted")
-                                  .arg(shownLine(account.label), shownLine(name)));
-            return 1;
-        }
-        doomed.push_back(&*found);
-    }
+    const std::optional<std::vector<const ListedRepository*>> found = named(listing, options, account, "deleted");
+    if (!found)
+        return 1;
+    const std::vector<const ListedRepository*>& doomed = *found;
     if (!confirmed(options, account, doomed))
         return 1;
     TerminalRun run(showsProgress(options));
@@ -177,6 +189,68 @@ int remove(const Options& options, const Account& account)
     return deleted == queued ? 0 : 1;
 }
 
+// A terminal shows a migration's git copy as progress; the rest is in each repository's line.
+class TerminalMigrationView : public MigrationView {
+public:
+    explicit TerminalMigrationView(TerminalRun& run) : run_(run) {}
+    void sameServerRefused(const QString&) override {}
+    void imported(const Account&, const QString&, const ImportResult&) override {}
+    void gitCopyStarting(const QString& name, const QString&, const QString&) override
+    {
+        run_.progress(-1, -1, QStringLiteral("copying with git: ") + name);
+    }
+    void gitCopied(const GitCopyResult&) override {}
+
+private:
+    TerminalRun& run_;
+};
+
+// The target among the migration targets: an account whose label names gitea or github.
+Account migrationTarget(const AccountFile& file, const QString& labelOrIndex)
+{
+    const QString label = file.accounts.labels[accountIndex(file.accounts, labelOrIndex)];
+    const int target = int(file.targets.labels.indexOf(label));
+    if (target < 0)
+        throw UsageError("\"" + label.toStdString() + "\" is no migration target: its label must name gitea or github");
+    return file.targets.at(target);
+}
+
+int migrate(const Options& options, const AccountFile& file, const Account& account)
+{
+    const MigrationJob job{account, migrationTarget(file, options.to), kindWord(account.label, kSelectionOrder),
+                           options.prefix, !options.isPublic};
+    // One set of clients for the listing and the migration, as in the window.
+    ServiceClients clients;
+    const std::unique_ptr<HostingService> service = serviceOf(account, clients);
+    const Listing listing = listAll(*service, clients, options);
+    if (!listing.whole)
+        return 1;
+    const std::optional<std::vector<const ListedRepository*>> found = named(listing, options, account, "migrated");
+    if (!found)
+        return 1;
+    TerminalRun run(showsProgress(options));
+    TerminalMigrationView view(run);
+    const int queued = int(found->size());
+    int migrated = 0;
+    for (int i = 0; i < queued; ++i) {
+        const ListedRepository& repository = *(*found)[std::size_t(i)];
+        run.progress(i, queued, QStringLiteral("migrating %1 of %2: %3").arg(i + 1).arg(queued).arg(repository.name));
+        const MigrationItem item{repository.name, repository.cloneUrl.value_or(QString()),
+                                 repository.description.value_or(QString())};
+        const MigrationOutcome outcome = migrateItem(job, item, clients, run, view);
+        if (outcome.outcome != 0) {
+            printLine(stdout, QStringLiteral("migrate failed for %1: %2").arg(shownLine(repository.name), outcome.failure));
+            continue;
+        }
+        ++migrated;
+        printLine(stdout, outcome.renamed.isEmpty()
+                              ? QStringLiteral("migrated ") + shownLine(repository.name)
+                              : QStringLiteral("migrated %1 as %2").arg(shownLine(repository.name), shownLine(outcome.renamed)));
+    }
+    printLine(stdout, QStringLiteral("migrated %1 of %2").arg(migrated).arg(queued));
+    return migrated == queued ? 0 : 1;
+}
+
 } // namespace
 
 int runCommand(const Options& options, const AccountFile& file)
@@ -191,6 +265,8 @@ int runCommand(const Options& options, const AccountFile& file)
         return create(options, account);
     case Subcommand::remove:
         return remove(options, account);
+    case Subcommand::migrate:
+        return migrate(options, file, account);
     case Subcommand::accounts:
         break;
     }

@@ -4,6 +4,7 @@
 #include "credentials/tcodec.h"
 #include "repodesk/tests/operations_fixture.h"
 
+#include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -291,6 +292,86 @@ TEST_F(Cli, ARefusedDeletionIsOneFailedLineAndExitCodeOne)
               (QStringList{"deleted a", "delete failed for b: 403 token may not delete", "deleted 1 of 2"}));
 }
 
+struct MigrateCase {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    QStringList lines;
+    Kind targetKind;
+    std::string targetOwner;
+    std::string made; // the path of the copy on the target; empty: none
+};
+
+class CliMigrate : public Cli, public ::testing::WithParamInterface<MigrateCase> {};
+
+TEST_P(CliMigrate, CopiesAsTheWindowsMigrateDoes)
+{
+    const MigrateCase& c = GetParam();
+    const Ran migrated = run(c.arguments);
+    EXPECT_EQ(migrated.exitCode, c.exitCode) << migrated.err.toStdString();
+    EXPECT_EQ(migrated.out.split('\n', Qt::SkipEmptyParts), c.lines) << migrated.err.toStdString();
+    if (!c.made.empty()) {
+        EXPECT_TRUE(server.repository(c.targetKind, c.targetOwner, c.made).has_value()) << c.made;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, CliMigrate,
+    ::testing::Values(
+        MigrateCase{"GiteaMigratesOnTheServer",
+                    {"migrate", "gitlab-main", "a", "b", "--to", "gitea-target"},
+                    0,
+                    {"migrated a", "migrated b", "migrated 2 of 2"},
+                    Kind::Gitea,
+                    "tgt",
+                    "b"},
+        MigrateCase{"PrefixedNameTakenIsTriedOnceMore",
+                    {"migrate", "gitlab-main", "proj", "--to", "4", "--prefix"},
+                    0,
+                    {"migrated proj as gitlabgitlab-proj", "migrated 1 of 1"},
+                    Kind::Gitea,
+                    "tgt",
+                    "gitlabgitlab-proj"},
+        MigrateCase{"GithubTargetGetsACopy",
+                    {"migrate", "gitea-main", "c", "--to", "github-target"},
+                    0,
+                    {"migrated c", "migrated 1 of 1"},
+                    Kind::Github,
+                    "hub",
+                    "c"},
+        MigrateCase{"WithinOneGiteaServerIsRefused",
+                    {"migrate", "gitea-main", "a", "--to", "gitea-main"},
+                    1,
+                    {"migrate failed for a: Migrating between same gitea server is not allowed", "migrated 0 of 1"},
+                    Kind::Gitea,
+                    "tea",
+                    ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The window's migration request for the same repository, once the CLI's copy is gone again.
+TEST_F(Cli, MigrateSendsTheWindowsMigrationRequest)
+{
+    ASSERT_EQ(run({"migrate", "gitlab-main", "a", "--to", "gitea-target"}).exitCode, 0);
+    const std::vector<hostsim::RecordedRequest> cliPosts = sent("POST");
+    ASSERT_EQ(cliPosts.size(), 1u);
+    ASSERT_EQ(run({"delete", "gitea-target", "a", "--yes"}).exitCode, 0);
+    server.clearRequests();
+
+    const std::unique_ptr<TForm1> form = window("gitlab-main");
+    form->ListClick();
+    testing::waitForRun(*form);
+    testing::tableModel(*form).setChecked(int(testing::columnTexts(*form, 1).indexOf("a")), true);
+    form->findChild<QCheckBox*>("cprefix")->setChecked(false);
+    form->ComboBox2Change(int(form->targets().labels.indexOf("gitea-target")));
+    form->MigrateClick();
+    testing::waitForRun(*form);
+    const std::vector<hostsim::RecordedRequest> windowPosts = sent("POST");
+    ASSERT_EQ(windowPosts.size(), 1u);
+    EXPECT_EQ(cliPosts[0].target, windowPosts[0].target);
+    EXPECT_EQ(cliPosts[0].headers, windowPosts[0].headers);
+    EXPECT_EQ(cliPosts[0].body, windowPosts[0].body);
+}
+
 struct UsageCase {
     const char* name;
     QStringList arguments;
@@ -319,12 +400,18 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"UnknownAccount", {"list", "nowhere"}, {}, 2, "no account \"nowhere\""},
                       UsageCase{"IndexOutOfRange", {"list", "99"}, {}, 2, "no account \"99\""},
                       UsageCase{"LabelOfNoKind", {"list", "nothing"}, {}, 2, "names no kind of service"},
+                      UsageCase{"MigrateWithoutTarget", {"migrate", "gitlab-main", "a"}, {}, 2, "needs --to TARGET"},
+                      UsageCase{"MigrateToNoTarget",
+                                {"migrate", "gitea-main", "a", "--to", "gitlab-main"},
+                                {},
+                                2,
+                                "is no migration target"},
                       UsageCase{"Help", {"list", "--help"}, {}, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, SubcommandHelpDescribesTheSubcommand)
 {
-    for (const char* subcommand : {"accounts", "list", "create", "delete"}) {
+    for (const char* subcommand : {"accounts", "list", "create", "delete", "migrate"}) {
         const Ran help = run({subcommand, "--help"});
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_TRUE(help.out.startsWith(QString("usage: repodesk-cli ") + subcommand)) << help.out.toStdString();
