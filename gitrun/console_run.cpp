@@ -60,8 +60,16 @@ std::string_view ConsoleRun::takeOutput()
     const std::string_view piece(taken_.data.get() + handedOver_, count);
     handedOver_ += count;
     if (handedOver_ < taken_.size)
-        QMetaObject::invokeMethod(this, &ConsoleRun::outputArrived, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { wakeUp(); }, Qt::QueuedConnection);
     return piece;
+}
+
+// A wake-up can reach the window after the output it announced was taken (by the end's own
+// hand-over, say); it announces nothing then, so no output signal follows finished.
+void ConsoleRun::wakeUp()
+{
+    if (hasOutputLeft())
+        emit outputArrived();
 }
 
 bool ConsoleRun::hasOutputLeft()
@@ -90,7 +98,7 @@ void ConsoleRun::readToEnd()
         filling.size = 0;
         if (!wakeUpPosted_) {
             wakeUpPosted_ = true;
-            QMetaObject::invokeMethod(this, &ConsoleRun::outputArrived, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { wakeUp(); }, Qt::QueuedConnection);
         }
     }
     int32_t exitCode = 0;

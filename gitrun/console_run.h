@@ -58,6 +58,7 @@ class ConsoleRun : public QObject
 
     void readToEnd();
     void ended(bool success, int exitCode);
+    void wakeUp();
     bool hasOutputLeft();
 
     std::unique_ptr<ConsoleProcess> process_;

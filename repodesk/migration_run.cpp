@@ -97,6 +97,7 @@ MigrationOutcome migrateItem(const MigrationJob& job, const MigrationItem& item,
         if (result.outcome == 0)
             result.renamed = name;
     }
+    result.name = name;
     // A name still taken after the retry (or a retry left unsent) counts as failed.
     if (result.outcome < 0)
         result.outcome = 1;

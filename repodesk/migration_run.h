@@ -42,6 +42,7 @@ int attemptMigration(const MigrationJob& job, const QString& name, const QString
 
 struct MigrationOutcome {
     int outcome = 1;  // 0 migrated; 1 failed (a name still taken after the retry included)
+    QString name;     // the name of the last attempt: the copy's name when migrated
     QString renamed;  // the name it was migrated under after the retry; empty otherwise
     QString failure;  // why it was not migrated
 };

@@ -177,6 +177,7 @@ int remove(const Options& options, const Account& account)
         const ListedRepository& repository = *doomed[std::size_t(i)];
         run.progress(i, queued, QStringLiteral("deleting %1 of %2: %3").arg(i + 1).arg(queued).arg(repository.name));
         const DeletionResult result = service->remove(repository.name, repository.path.value_or(QString()));
+        run.clearLine();
         if (result.outcome.answered() && result.outcome.succeeded()) {
             ++deleted;
             printLine(stdout, QStringLiteral("deleted ") + shownLine(repository.name));
@@ -238,14 +239,15 @@ int migrate(const Options& options, const AccountFile& file, const Account& acco
         const MigrationItem item{repository.name, repository.cloneUrl.value_or(QString()),
                                  repository.description.value_or(QString())};
         const MigrationOutcome outcome = migrateItem(job, item, clients, run, view);
+        run.clearLine();
         if (outcome.outcome != 0) {
             printLine(stdout, QStringLiteral("migrate failed for %1: %2").arg(shownLine(repository.name), outcome.failure));
             continue;
         }
         ++migrated;
-        printLine(stdout, outcome.renamed.isEmpty()
+        printLine(stdout, outcome.name == repository.name
                               ? QStringLiteral("migrated ") + shownLine(repository.name)
-                              : QStringLiteral("migrated %1 as %2").arg(shownLine(repository.name), shownLine(outcome.renamed)));
+                              : QStringLiteral("migrated %1 as %2").arg(shownLine(repository.name), shownLine(outcome.name)));
     }
     printLine(stdout, QStringLiteral("migrated %1 of %2").arg(migrated).arg(queued));
     return migrated == queued ? 0 : 1;

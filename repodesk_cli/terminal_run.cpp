@@ -8,17 +8,24 @@ namespace repodesk::cli {
 
 TerminalRun::~TerminalRun()
 {
-    if (lineShown_)
-        std::fputs("\r\033[K", stderr);
+    clearLine();
 }
 
-void TerminalRun::progress(int done, int total, const QString& text)
+void TerminalRun::clearLine()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!lineShown_)
+        return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    lineShown_ = false;
+}
+
+void TerminalRun::progress(int, int, const QString& text)
 {
     if (!showProgress_)
         return;
-    QString line = shownLine(text);
-    if (total > 0)
-        line += QStringLiteral(" (%1 of %2 done)").arg(done).arg(total);
+    const QString line = shownLine(text);
     const std::lock_guard<std::mutex> lock(mutex_);
     // One line that each step overwrites.
     std::fprintf(stderr, "\r\033[K%s", line.toUtf8().constData());

@@ -15,8 +15,11 @@ public:
     bool stopRequested() const override { return false; }
     void toWindow(std::function<void()> show) override { show(); }
     void askWindow(std::function<void()> show) override { show(); }
-    // From any thread (a listing's pages are fetched on a thread of their own).
+    // From any thread (a listing's pages are fetched on a thread of their own). The text
+    // says how far it is ("page 12", "deleting 3 of 8: name").
     void progress(int done, int total, const QString& text) override;
+    // Clears the progress line before a result line goes to the same terminal.
+    void clearLine();
     gitrun::RunStop* gitStop() override { return nullptr; }
 
 private:
