@@ -45,25 +45,40 @@ bool memberRead(std::string_view name)
 // Deeper pages take the careful way, which applies the bound itself.
 constexpr std::size_t kFastDepth = kJsonDepthLimit - 16;
 
+json built(simdjson::dom::element value);
+
+// The elements of an array, each built by build.
+template <class Build> json builtArray(simdjson::dom::element value, Build build)
+{
+    json array = json::array();
+    const simdjson::dom::array items = value.get_array().value_unsafe();
+    for (simdjson::dom::element item : items)
+        array.push_back(build(item));
+    return array;
+}
+
+// The members of an object that keep(key) keeps, each built by build(key, value). A
+// repeated member keeps its last value, as nlohmann::json's parser does.
+template <class Keep, class Build> json builtObject(simdjson::dom::element value, Keep keep, Build build)
+{
+    json object = json::object();
+    const simdjson::dom::object members = value.get_object().value_unsafe();
+    for (simdjson::dom::key_value_pair member : members)
+        if (keep(member.key))
+            object[std::string(member.key)] = build(member.key, member.value);
+    return object;
+}
+
+bool everyMember(std::string_view) { return true; }
+
 // A value as nlohmann::json's parser builds it: non-negative integers unsigned, the rest signed.
 json built(simdjson::dom::element value)
 {
     switch (value.type()) {
-    case simdjson::dom::element_type::ARRAY: {
-        json array = json::array();
-        const simdjson::dom::array items = value.get_array().value_unsafe();
-        for (simdjson::dom::element item : items)
-            array.push_back(built(item));
-        return array;
-    }
-    case simdjson::dom::element_type::OBJECT: {
-        json object = json::object();
-        const simdjson::dom::object members = value.get_object().value_unsafe();
-        // A repeated member keeps its last value, as nlohmann::json's parser does.
-        for (simdjson::dom::key_value_pair member : members)
-            object[std::string(member.key)] = built(member.value);
-        return object;
-    }
+    case simdjson::dom::element_type::ARRAY:
+        return builtArray(value, built);
+    case simdjson::dom::element_type::OBJECT:
+        return builtObject(value, everyMember, [](std::string_view, simdjson::dom::element member) { return built(member); });
     case simdjson::dom::element_type::INT64: {
         const std::int64_t number = value.get_int64().value_unsafe();
         return number >= 0 ? json(std::uint64_t(number)) : json(number);
@@ -87,43 +102,28 @@ json builtRepository(simdjson::dom::element value)
 {
     if (value.type() != simdjson::dom::element_type::OBJECT)
         return built(value);
-    json object = json::object();
-    const simdjson::dom::object members = value.get_object().value_unsafe();
-    for (simdjson::dom::key_value_pair member : members)
-        if (memberRead(member.key))
-            object[std::string(member.key)] = built(member.value);
-    return object;
+    return builtObject(value, memberRead, [](std::string_view, simdjson::dom::element member) { return built(member); });
 }
 
 // A list of repositories: the objects right inside it are repositories (also when the
 // list is an object, as the careful parse's filter sees it).
 json builtRepositories(simdjson::dom::element list)
 {
-    if (list.type() == simdjson::dom::element_type::ARRAY) {
-        json array = json::array();
-        const simdjson::dom::array items = list.get_array().value_unsafe();
-        for (simdjson::dom::element item : items)
-            array.push_back(builtRepository(item));
-        return array;
-    }
+    if (list.type() == simdjson::dom::element_type::ARRAY)
+        return builtArray(list, builtRepository);
     if (list.type() != simdjson::dom::element_type::OBJECT)
         return built(list);
-    json object = json::object();
-    const simdjson::dom::object members = list.get_object().value_unsafe();
-    for (simdjson::dom::key_value_pair member : members)
-        object[std::string(member.key)] = builtRepository(member.value);
-    return object;
+    return builtObject(list, everyMember,
+                       [](std::string_view, simdjson::dom::element member) { return builtRepository(member); });
 }
 
 json builtPage(simdjson::dom::element page)
 {
     if (page.type() != simdjson::dom::element_type::OBJECT)
         return builtRepositories(page);
-    json object = json::object();
-    const simdjson::dom::object members = page.get_object().value_unsafe();
-    for (simdjson::dom::key_value_pair member : members)
-        object[std::string(member.key)] = member.key == "values" ? builtRepositories(member.value) : built(member.value);
-    return object;
+    return builtObject(page, everyMember, [](std::string_view key, simdjson::dom::element member) {
+        return key == "values" ? builtRepositories(member) : built(member);
+    });
 }
 
 // nlohmann::json reads "-0" as a signed integer and "0" as an unsigned one; simdjson reads
@@ -149,23 +149,9 @@ simdjson::dom::parser& fastParser()
     return parser;
 }
 
-} // namespace
-
-nlohmann::json parsePage(const QByteArray& body)
+// text: valid UTF-8 already.
+nlohmann::json parseCarefully(const QByteArray& text)
 {
-    const QByteArray text = validUtf8(body);
-    simdjson::dom::parser& parser = fastParser();
-    simdjson::dom::element page;
-    // A parser whose buffers could not be made with the lower bound would take the default one.
-    if (parser.max_depth() > kFastDepth || holdsMinusZero(std::string_view(text.constData(), text.size())) ||
-        parser.parse(text.constData(), std::size_t(text.size())).get(page) != simdjson::SUCCESS)
-        return parsePageCarefully(text);
-    return builtPage(page);
-}
-
-nlohmann::json parsePageCarefully(const QByteArray& body)
-{
-    const QByteArray text = validUtf8(body);
     bool topIsArray = false;
     std::string topKey;
     auto keep = [&](int depth, json::parse_event_t event, json& parsed) {
@@ -180,6 +166,25 @@ nlohmann::json parsePageCarefully(const QByteArray& body)
         return !repositoryMember || memberRead(key);
     };
     return parseAnswer(std::string_view(text.constData(), text.size()), keep);
+}
+
+} // namespace
+
+nlohmann::json parsePage(const QByteArray& body)
+{
+    const QByteArray text = validUtf8(body);
+    simdjson::dom::parser& parser = fastParser();
+    simdjson::dom::element page;
+    // A parser whose buffers could not be made with the lower bound would take the default one.
+    if (parser.max_depth() > kFastDepth || holdsMinusZero(std::string_view(text.constData(), text.size())) ||
+        parser.parse(text.constData(), std::size_t(text.size())).get(page) != simdjson::SUCCESS)
+        return parseCarefully(text);
+    return builtPage(page);
+}
+
+nlohmann::json parsePageCarefully(const QByteArray& body)
+{
+    return parseCarefully(validUtf8(body));
 }
 
 } // namespace repodesk
