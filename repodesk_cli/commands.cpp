@@ -10,6 +10,7 @@
 #include "repodesk_cli/terminal_run.h"
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace repodesk::cli {
@@ -121,7 +122,7 @@ int create(const Options& options, const Account& account)
 }
 
 // Without --yes the user types the account's label back on the terminal.
-bool confirmed(const Options& options, const Account& account, const std::vector<const ListedRepository*>& doomed)
+bool confirmed(const Options& options, const Account& account, const std::vector<ListedRepository>& doomed)
 {
     if (options.yes)
         return true;
@@ -129,8 +130,8 @@ bool confirmed(const Options& options, const Account& account, const std::vector
         throw UsageError("delete asks for a confirmation on a terminal; give --yes to delete without one");
     printLine(stderr, QStringLiteral("About to delete on %1 (%2, %3):")
                           .arg(shownLine(account.label), kindName(account.kind), shownLine(account.url)));
-    for (const ListedRepository* repository : doomed)
-        printLine(stderr, QStringLiteral("  ") + shownLine(repository->name));
+    for (const ListedRepository& repository : doomed)
+        printLine(stderr, QStringLiteral("  ") + shownLine(repository.name));
     const std::optional<QString> typed = readTerminalLine(QStringLiteral("Type the account's label to delete them: "));
     if (typed && *typed == account.label)
         return true;
@@ -138,11 +139,16 @@ bool confirmed(const Options& options, const Account& account, const std::vector
     return false;
 }
 
-// The listed repositories the names name; none (said on standard error) when one is missing.
-std::optional<std::vector<const ListedRepository*>> named(const Listing& listing, const Options& options,
-                                                          const Account& account, const char* notDone)
+// The account's repositories that the names name, from a listing: every name must be there,
+// or nothing is done (said on standard error, with notDone).
+std::optional<std::vector<ListedRepository>> listedByName(HostingService& service, ServiceClients& clients,
+                                                          const Options& options, const Account& account,
+                                                          const char* notDone)
 {
-    std::vector<const ListedRepository*> repositories;
+    const Listing listing = listAll(service, clients, options);
+    if (!listing.whole)
+        return std::nullopt;
+    std::vector<ListedRepository> repositories;
     for (const QString& name : options.names) {
         const auto found = std::find_if(listing.repositories.begin(), listing.repositories.end(),
                                         [&](const ListedRepository& repository) { return repository.name == name; });
@@ -151,9 +157,34 @@ std::optional<std::vector<const ListedRepository*>> named(const Listing& listing
                                   .arg(shownLine(account.label), shownLine(name), QString::fromLatin1(notDone)));
             return std::nullopt;
         }
-        repositories.push_back(&*found);
+        repositories.push_back(*found);
     }
     return repositories;
+}
+
+// What one repository's operation printed, and whether it was done.
+struct Done {
+    bool succeeded = false;
+    QString line;
+};
+
+// Each repository in turn, its progress ("deleting 3 of 8: name") on the terminal and its
+// line on standard output, then "<done> N of M". 0 when every one succeeded, else 1.
+int eachInTurn(const std::vector<ListedRepository>& repositories, TerminalRun& run, const QString& doing,
+               const QString& done, const std::function<Done(const ListedRepository&)>& operation)
+{
+    const int queued = int(repositories.size());
+    int succeeded = 0;
+    for (int i = 0; i < queued; ++i) {
+        const ListedRepository& repository = repositories[std::size_t(i)];
+        run.progress(i, queued, QStringLiteral("%1 %2 of %3: %4").arg(doing).arg(i + 1).arg(queued).arg(repository.name));
+        const Done result = operation(repository);
+        run.clearLine();
+        succeeded += result.succeeded ? 1 : 0;
+        printLine(stdout, result.line);
+    }
+    printLine(stdout, QStringLiteral("%1 %2 of %3").arg(done).arg(succeeded).arg(queued));
+    return succeeded == queued ? 0 : 1;
 }
 
 int remove(const Options& options, const Account& account)
@@ -161,33 +192,20 @@ int remove(const Options& options, const Account& account)
     ServiceClients clients;
     const std::unique_ptr<HostingService> service = serviceOf(account, clients);
     // The listing says which names exist, and gitlab's path of each.
-    const Listing listing = listAll(*service, clients, options);
-    if (!listing.whole)
-        return 1;
-    const std::optional<std::vector<const ListedRepository*>> found = named(listing, options, account, "deleted");
-    if (!found)
-        return 1;
-    const std::vector<const ListedRepository*>& doomed = *found;
-    if (!confirmed(options, account, doomed))
+    const std::optional<std::vector<ListedRepository>> doomed =
+        listedByName(*service, clients, options, account, "deleted");
+    if (!doomed || !confirmed(options, account, *doomed))
         return 1;
     TerminalRun run(showsProgress(options));
-    const int queued = int(doomed.size());
-    int deleted = 0;
-    for (int i = 0; i < queued; ++i) {
-        const ListedRepository& repository = *doomed[std::size_t(i)];
-        run.progress(i, queued, QStringLiteral("deleting %1 of %2: %3").arg(i + 1).arg(queued).arg(repository.name));
-        const DeletionResult result = service->remove(repository.name, repository.path.value_or(QString()));
-        run.clearLine();
-        if (result.outcome.answered() && result.outcome.succeeded()) {
-            ++deleted;
-            printLine(stdout, QStringLiteral("deleted ") + shownLine(repository.name));
-        } else {
-            printLine(stdout, QStringLiteral("delete failed for %1: %2")
-                                  .arg(shownLine(repository.name), outcomeLine(result.outcome)));
-        }
-    }
-    printLine(stdout, QStringLiteral("deleted %1 of %2").arg(deleted).arg(queued));
-    return deleted == queued ? 0 : 1;
+    return eachInTurn(*doomed, run, QStringLiteral("deleting"), QStringLiteral("deleted"),
+                      [&](const ListedRepository& repository) {
+                          const DeletionResult result =
+                              service->remove(repository.name, repository.path.value_or(QString()));
+                          if (result.outcome.answered() && result.outcome.succeeded())
+                              return Done{true, QStringLiteral("deleted ") + shownLine(repository.name)};
+                          return Done{false, QStringLiteral("delete failed for %1: %2")
+                                                 .arg(shownLine(repository.name), outcomeLine(result.outcome))};
+                      });
 }
 
 // A terminal shows a migration's git copy as progress; the rest is in each repository's line.
@@ -223,34 +241,24 @@ int migrate(const Options& options, const AccountFile& file, const Account& acco
     // One set of clients for the listing and the migration, as in the window.
     ServiceClients clients;
     const std::unique_ptr<HostingService> service = serviceOf(account, clients);
-    const Listing listing = listAll(*service, clients, options);
-    if (!listing.whole)
-        return 1;
-    const std::optional<std::vector<const ListedRepository*>> found = named(listing, options, account, "migrated");
+    const std::optional<std::vector<ListedRepository>> found =
+        listedByName(*service, clients, options, account, "migrated");
     if (!found)
         return 1;
     TerminalRun run(showsProgress(options));
     TerminalMigrationView view(run);
-    const int queued = int(found->size());
-    int migrated = 0;
-    for (int i = 0; i < queued; ++i) {
-        const ListedRepository& repository = *(*found)[std::size_t(i)];
-        run.progress(i, queued, QStringLiteral("migrating %1 of %2: %3").arg(i + 1).arg(queued).arg(repository.name));
-        const MigrationItem item{repository.name, repository.cloneUrl.value_or(QString()),
-                                 repository.description.value_or(QString())};
-        const MigrationOutcome outcome = migrateItem(job, item, clients, run, view);
-        run.clearLine();
-        if (outcome.outcome != 0) {
-            printLine(stdout, QStringLiteral("migrate failed for %1: %2").arg(shownLine(repository.name), outcome.failure));
-            continue;
-        }
-        ++migrated;
-        printLine(stdout, outcome.name == repository.name
-                              ? QStringLiteral("migrated ") + shownLine(repository.name)
-                              : QStringLiteral("migrated %1 as %2").arg(shownLine(repository.name), shownLine(outcome.name)));
-    }
-    printLine(stdout, QStringLiteral("migrated %1 of %2").arg(migrated).arg(queued));
-    return migrated == queued ? 0 : 1;
+    return eachInTurn(*found, run, QStringLiteral("migrating"), QStringLiteral("migrated"),
+                      [&](const ListedRepository& repository) {
+                          const MigrationItem item{repository.name, repository.cloneUrl.value_or(QString()),
+                                                   repository.description.value_or(QString())};
+                          const MigrationOutcome outcome = migrateItem(job, item, clients, run, view);
+                          const QString name = shownLine(repository.name);
+                          if (outcome.outcome != 0)
+                              return Done{false, QStringLiteral("migrate failed for %1: %2").arg(name, outcome.failure)};
+                          if (outcome.name == repository.name)
+                              return Done{true, QStringLiteral("migrated ") + name};
+                          return Done{true, QStringLiteral("migrated %1 as %2").arg(name, shownLine(outcome.name))};
+                      });
 }
 
 } // namespace
