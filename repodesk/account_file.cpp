@@ -3,6 +3,7 @@
 #include "credentials/credentials_file.h"
 #include "credentials/tcodec.h"
 #include "repodesk/kinds.h"
+#include "repodesk/request_bodies.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,8 +13,6 @@
 namespace repodesk {
 
 namespace {
-
-QString masked(const QString& secret) { return QString(secret.size(), QLatin1Char('*')); }
 
 bool isHttpAddress(const QString& text)
 {

@@ -4,16 +4,12 @@
 #include "repodesk/answer_text.h"
 #include "repodesk/kinds.h"
 #include "repodesk/repo_table_model.h"
+#include "repodesk/request_bodies.h"
 #include "ui_Unit1.h"
 
 namespace repodesk {
 
 namespace {
-
-QString asterisks(const QString& secret)
-{
-    return QString(secret.size(), QLatin1Char('*'));
-}
 
 QString trueOrFalse(bool value)
 {
@@ -71,7 +67,7 @@ void TForm1::listOn(RunContext& run, int index, const Account& account)
 void TForm1::showAccountBoxes(const Account& account)
 {
     ui->id->setText(account.id);
-    ui->pat->setText(asterisks(account.pat));
+    ui->pat->setText(masked(account.pat));
 }
 
 void TForm1::showListingRows(const ListingPagesShown& pages)

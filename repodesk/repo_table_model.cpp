@@ -68,7 +68,7 @@ QVariant RepoTableModel::data(const QModelIndex& index, int role) const
         return row.checked ? Qt::Checked : Qt::Unchecked;
     // Only an empty repository's name cell has a background of its own; every other cell
     // is drawn on the table's base, so a dark theme keeps its colours.
-    if (role == Qt::BackgroundRole && index.column() == nameColumn && row.record.empty.value_or(false))
+    if (role == Qt::BackgroundRole && view_ && index.column() == nameColumn && row.record.empty.value_or(false))
         return QBrush(emptyNameBackground(view_->palette()));
     return {};
 }

@@ -30,7 +30,8 @@ class RepoTableModel : public QAbstractTableModel {
 public:
     enum Column { captionColumn = 0, nameColumn = 1, cloneUrlColumn = 2, descriptionColumn = 3 };
 
-    // view: the table, whose palette colours the empty marks.
+    // view: the table, whose palette colours the empty marks; none where nothing paints
+    // the rows and only their order is wanted.
     explicit RepoTableModel(const QWidget* view, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
