@@ -10,29 +10,12 @@
 
 namespace repodesk {
 
-namespace {
-
-char16_t foldAtoZ(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c; }
-
-} // namespace
-
 QColor emptyNameBackground(const QPalette& palette)
 {
     const QColor base = palette.color(QPalette::Base);
     const QColor text = palette.color(QPalette::Text);
     auto step = [](int from, int to) { return from + (to - from) * 63 / 255; };
     return QColor(step(base.red(), text.red()), step(base.green(), text.green()), step(base.blue(), text.blue()));
-}
-
-int ListView1Compare(const QString& name1, const QString& name2)
-{
-    const qsizetype common = std::min(name1.size(), name2.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const int difference = int(foldAtoZ(name1[i].unicode())) - int(foldAtoZ(name2[i].unicode()));
-        if (difference != 0)
-            return difference;
-    }
-    return int(name1.size() - name2.size());
 }
 
 RepoTableModel::RepoTableModel(const QWidget* view, QObject* parent) : QAbstractTableModel(parent), view_(view) {}

@@ -4,6 +4,7 @@
 // description; the path and the id have no column. Rows arrive in batches while a
 // listing runs and take their place by name as their marks arrive.
 #include "repodesk/repo_record.h"
+#include "repodesk/table_order.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -14,10 +15,6 @@ class QPalette;
 class QWidget;
 
 namespace repodesk {
-
-// ListView1Compare on two names: the letters a-z count as A-Z, every other character
-// compares by its code value. Negative, zero or positive.
-int ListView1Compare(const QString& name1, const QString& name2);
 
 // The background of an empty repository's name cell: a quarter of the way from the
 // table's base colour to its text colour. Silver (192, 192, 192) on black-on-white,

@@ -17,10 +17,14 @@ namespace repodesk::cli {
 
 namespace {
 
+void write(std::FILE* stream, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+}
+
 void print(std::FILE* stream, const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    write(stream, text.toUtf8());
 }
 
 void printLine(std::FILE* stream, const QString& line)
@@ -100,7 +104,7 @@ int list(const Options& options, const Account& account)
     ServiceClients clients;
     const std::unique_ptr<HostingService> service = serviceOf(account, clients);
     const Listing listing = listAll(*service, clients, options);
-    print(stdout, QString::fromUtf8(formatted(listing.repositories, options.format)));
+    write(stdout, formatted(listing.repositories, options.format));
     return listing.whole ? 0 : 1;
 }
 

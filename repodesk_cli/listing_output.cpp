@@ -1,10 +1,10 @@
 #include "repodesk_cli/listing_output.h"
 
 #include "repodesk/answer_text.h"
-#include "repodesk/repo_table_model.h"
+#include "repodesk/table_order.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+#include <string>
 
 namespace repodesk::cli {
 
@@ -33,30 +33,81 @@ QString yesNo(std::optional<bool> value)
     return value ? (*value ? QStringLiteral("yes") : QStringLiteral("no")) : QStringLiteral("?");
 }
 
-std::string utf8(const QString& text)
+// A JSON string: UTF-8, with the quote, the backslash and the control characters escaped.
+void appendJsonString(std::string& out, const QString& text)
 {
-    return text.toStdString();
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
 }
 
-nlohmann::ordered_json asJson(const ListedRepository& repository)
+void appendMember(std::string& out, const char* name, const std::optional<QString>& value)
 {
-    auto text = [](const std::optional<QString>& value) {
-        return value ? nlohmann::ordered_json(utf8(*value)) : nlohmann::ordered_json(nullptr);
-    };
-    auto flag = [](std::optional<bool> value) {
-        return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-    };
-    nlohmann::ordered_json object;
-    object["position"] = repository.position;
-    object["name"] = utf8(repository.name);
-    object["clone_url"] = text(repository.cloneUrl);
-    object["description"] = text(repository.description);
-    object["private"] = flag(privateOf(repository));
-    object["visibility"] = text(repository.privateShown);
-    object["empty"] = flag(emptyOf(repository));
-    object["path"] = text(repository.path);
-    object["id"] = text(repository.id);
-    return object;
+    out += ",\n    \"";
+    out += name;
+    out += "\": ";
+    if (value)
+        appendJsonString(out, *value);
+    else
+        out += "null";
+}
+
+void appendMember(std::string& out, const char* name, std::optional<bool> value)
+{
+    out += ",\n    \"";
+    out += name;
+    out += "\": ";
+    out += value ? (*value ? "true" : "false") : "null";
+}
+
+// One object of the array, members in a stable order, laid out as two-space indented JSON.
+void appendJson(std::string& out, const ListedRepository& repository)
+{
+    out += "  {\n    \"position\": ";
+    out += std::to_string(repository.position);
+    appendMember(out, "name", std::optional<QString>(repository.name));
+    appendMember(out, "clone_url", repository.cloneUrl);
+    appendMember(out, "description", repository.description);
+    appendMember(out, "private", privateOf(repository));
+    appendMember(out, "visibility", repository.privateShown);
+    appendMember(out, "empty", emptyOf(repository));
+    appendMember(out, "path", repository.path);
+    appendMember(out, "id", repository.id);
+    out += "\n  }";
+}
+
+QByteArray json(const std::vector<ListedRepository>& repositories)
+{
+    if (repositories.empty())
+        return QByteArrayLiteral("[]\n");
+    std::string out = "[\n";
+    out.reserve(repositories.size() * 320);
+    for (std::size_t i = 0; i < repositories.size(); ++i) {
+        if (i > 0)
+            out += ",\n";
+        appendJson(out, repositories[i]);
+    }
+    out += "\n]\n";
+    return QByteArray::fromStdString(out);
 }
 
 QStringList cellsOf(const ListedRepository& repository)
@@ -99,19 +150,18 @@ QByteArray tabSeparated(const std::vector<ListedRepository>& repositories)
 
 std::vector<ListedRepository> inTableOrder(std::vector<ListedRepository> repositories)
 {
-    RepoTableModel table(nullptr);
-    std::vector<RepoRecord> records;
+    std::vector<QStringView> names;
+    names.reserve(repositories.size());
+    int lastMarked = -1;
     for (std::size_t i = 0; i < repositories.size(); ++i) {
-        RepoRecord record;
-        record.caption = QString::number(i);
-        record.name = repositories[i].name;
-        record.empty = emptyOf(repositories[i]);
-        records.push_back(record);
+        names.push_back(repositories[i].name);
+        if (emptyOf(repositories[i]))
+            lastMarked = int(i);
     }
-    table.addRows(std::move(records));
     std::vector<ListedRepository> ordered;
-    for (int row = 0; row < table.rowCount(); ++row)
-        ordered.push_back(std::move(repositories[table.record(row).caption.toULongLong()]));
+    ordered.reserve(repositories.size());
+    for (const int index : tableOrder(names, lastMarked))
+        ordered.push_back(std::move(repositories[std::size_t(index)]));
     return ordered;
 }
 
@@ -121,10 +171,7 @@ QByteArray formatted(const std::vector<ListedRepository>& repositories, Format f
         return table(repositories);
     if (format == Format::tsv)
         return tabSeparated(repositories);
-    nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (const ListedRepository& repository : repositories)
-        array.push_back(asJson(repository));
-    return QByteArray::fromStdString(array.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    return json(repositories);
 }
 
 } // namespace repodesk::cli

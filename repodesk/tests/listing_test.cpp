@@ -5,6 +5,7 @@
 #include "repodesk/Unit1.h"
 #include "repodesk/listing_pages.h"
 #include "repodesk/repo_table_model.h"
+#include "repodesk/table_order.h"
 #include "repodesk/tests/recording_prompts.h"
 #include "repodesk/tests/repo_table_access.h"
 #include "repodesk/tests/run_wait.h"
@@ -139,8 +140,6 @@ TEST_F(TableTest, UnmarkedRowStaysAtTheBottomUntilTheNextMark)
     EXPECT_EQ(window.column(1), (QStringList{"beta", "gamma", "zeta", "alpha"}));
 }
 
-// Only an empty repository's name cell has a background of its own; every other cell is
-// drawn on the palette's base, so a dark theme keeps its colours.
 // Rows arrive a page at a time; the order must not depend on how they were cut into batches.
 TEST_F(TableTest, OneBatchGivesTheOrderOfRowsAddedOneAtATime)
 {
@@ -162,6 +161,19 @@ TEST_F(TableTest, OneBatchGivesTheOrderOfRowsAddedOneAtATime)
         EXPECT_EQ(window.column(0), oneAtATime) << cuts.size() << " batches";
     }
     EXPECT_EQ(oneAtATime, (QStringList{"4", "2", "3", "1", "5", "6", "7", "8"}));
+
+    // A listing printed outside the window comes in the same order.
+    std::vector<QStringView> names;
+    int lastMarked = -1;
+    for (const RepoRecord& one : arriving) {
+        if (one.empty)
+            lastMarked = int(names.size());
+        names.push_back(one.name);
+    }
+    QStringList printed;
+    for (const int index : tableOrder(names, lastMarked))
+        printed << arriving[std::size_t(index)].caption;
+    EXPECT_EQ(printed, oneAtATime);
 }
 
 // The user may tick or select rows while a listing goes on; they follow their rows.
@@ -180,6 +192,8 @@ TEST_F(TableTest, TicksAndTheSelectionFollowTheirRowsWhenLaterRowsTakeTheirPlace
     EXPECT_EQ(window.control<QLineEdit>("clone_url")->text(), "https://host/zulu.git");
 }
 
+// Only an empty repository's name cell has a background of its own; every other cell is
+// drawn on the palette's base, so a dark theme keeps its colours.
 TEST_F(TableTest, EmptyRepositoryHasADistinctNameCellAndEverythingElseThePalettesBase)
 {
     add(1, "empty-one", true);

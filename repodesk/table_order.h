@@ -1,0 +1,19 @@
+#pragma once
+// The order of the repository table's rows, apart from the table itself, so that a
+// listing printed elsewhere comes in the same order as the window shows it.
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+namespace repodesk {
+
+// ListView1Compare on two names: the letters a-z count as A-Z, every other character
+// compares by its code value. Negative, zero or positive.
+int ListView1Compare(QStringView name1, QStringView name2);
+
+// The rows of one batch as the table orders them, as indexes into names: the rows up
+// to the last one with an empty mark (lastMarked, -1 for none) by name, equal names in
+// arrival order; the rows after it in arrival order, where they wait for a mark.
+std::vector<int> tableOrder(const std::vector<QStringView>& names, int lastMarked);
+
+} // namespace repodesk

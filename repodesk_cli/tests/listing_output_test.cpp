@@ -1,0 +1,83 @@
+// The JSON form of a listing is written by hand for speed; it must stay the JSON that a
+// general library writes for the same objects, strings of every kind included.
+#include "repodesk_cli/listing_output.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace repodesk::cli {
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+ordered_json text(const std::optional<QString>& value)
+{
+    return value ? ordered_json(value->toStdString()) : ordered_json(nullptr);
+}
+
+ordered_json flag(std::optional<bool> value)
+{
+    return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
+// What the listing must print, built as a library builds it.
+std::string libraryJson(const std::vector<ListedRepository>& repositories,
+                        const std::vector<std::optional<bool>>& privates,
+                        const std::vector<std::optional<bool>>& empties)
+{
+    ordered_json array = ordered_json::array();
+    for (std::size_t i = 0; i < repositories.size(); ++i) {
+        const ListedRepository& repository = repositories[i];
+        ordered_json object;
+        object["position"] = repository.position;
+        object["name"] = repository.name.toStdString();
+        object["clone_url"] = text(repository.cloneUrl);
+        object["description"] = text(repository.description);
+        object["private"] = flag(privates[i]);
+        object["visibility"] = text(repository.privateShown);
+        object["empty"] = flag(empties[i]);
+        object["path"] = text(repository.path);
+        object["id"] = text(repository.id);
+        array.push_back(object);
+    }
+    return array.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+}
+
+TEST(ListingJson, IsWhatALibraryWritesForTheSameObjects)
+{
+    const std::vector<QString> names{
+        "plain",          "quote\"and\\backslash", "lines\nand\ttabs\r", "controls\x01\x1f\x7f\b\f",
+        u"caf\u00e9 \u4e2d\U0001F600"_qs, QString(QChar(0xD800)) + "lone", "",
+    };
+    std::vector<ListedRepository> repositories;
+    std::vector<std::optional<bool>> privates, empties;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ListedRepository repository;
+        repository.position = int(i) + 1;
+        repository.name = names[i];
+        if (i % 2 == 0) {
+            repository.cloneUrl = "https://host/" + names[i] + ".git";
+            repository.description = names[(i + 1) % names.size()];
+            repository.id = QString::number(i * 1000);
+        }
+        if (i % 3 != 2)
+            repository.path = "owner/" + names[i];
+        const char* words[] = {"true", "false", "private", "public", "internal"};
+        if (i < 5)
+            repository.privateShown = QString::fromLatin1(words[i]);
+        privates.push_back(i == 0 || i == 2 ? std::optional<bool>(true)
+                           : i == 1 || i == 3 ? std::optional<bool>(false)
+                                              : std::nullopt);
+        if (i % 3 == 0)
+            repository.empty = i % 2 == 0;
+        else if (i % 3 == 1)
+            repository.probe = CommitsProbe{{}, true};
+        empties.push_back(repository.probe ? std::optional<bool>(repository.probe->empty) : repository.empty);
+        repositories.push_back(repository);
+    }
+    EXPECT_EQ(formatted(repositories, Format::json).toStdString(), libraryJson(repositories, privates, empties));
+    EXPECT_EQ(formatted({}, Format::json).toStdString(), libraryJson({}, {}, {}));
+}
+
+} // namespace
+} // namespace repodesk::cli
