@@ -4,6 +4,8 @@
 #include "repodesk/listing_pages.h"
 #include "repodesk/page_fetcher.h"
 
+#include <algorithm>
+
 namespace repodesk {
 
 namespace {
@@ -14,6 +16,7 @@ const QString kCutAt = QStringLiteral("listing cut at page %1: ");
 // member, ends the listing's rows: false then.
 bool readPage(JsonText& page, int count, HostKind kind, int& position, std::vector<ListedRepository>& into)
 {
+    into.reserve(into.size() + std::size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
         std::optional<ListedRepository> repository = readListedRepository(page, kind, i);
         if (!repository)

@@ -52,19 +52,19 @@ std::unique_ptr<HostingService> serviceOf(const Account& account, ServiceClients
 }
 
 struct Listing {
-    std::vector<ListedRepository> repositories; // in the table's order
-    bool whole = true;                          // every page was read; else said on standard error
+    std::vector<std::vector<ListedRepository>> pages; // as they arrived: kept where they are
+    std::vector<const ListedRepository*> repositories; // the pages' repositories in the table's order
+    bool whole = true;                                 // every page was read; else said on standard error
 };
 
 Listing listAll(HostingService& service, ServiceClients& clients, const Options& options)
 {
     TerminalRun run(showsProgress(options));
-    std::vector<ListedRepository> arrived;
+    Listing listing;
     const ListingResult result = listAccount(service, clients, run, [&](ListingRows rows) {
-        for (ListedRepository& repository : rows.repositories)
-            arrived.push_back(std::move(repository));
+        listing.pages.push_back(std::move(rows.repositories));
     });
-    Listing listing{inTableOrder(std::move(arrived))};
+    listing.repositories = inTableOrder(listing.pages);
     QString failure;
     if (result.failure) {
         try {
@@ -155,13 +155,13 @@ std::optional<std::vector<ListedRepository>> listedByName(HostingService& servic
     std::vector<ListedRepository> repositories;
     for (const QString& name : options.names) {
         const auto found = std::find_if(listing.repositories.begin(), listing.repositories.end(),
-                                        [&](const ListedRepository& repository) { return repository.name == name; });
+                                        [&](const ListedRepository* repository) { return repository->name == name; });
         if (found == listing.repositories.end()) {
             printLine(stderr, QStringLiteral("repodesk-cli: %1 has no repository \"%2\"; nothing was %3")
                                   .arg(shownLine(account.label), shownLine(name), QString::fromLatin1(notDone)));
             return std::nullopt;
         }
-        repositories.push_back(*found);
+        repositories.push_back(**found);
     }
     return repositories;
 }

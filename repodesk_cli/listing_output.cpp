@@ -4,7 +4,6 @@
 #include "repodesk/table_order.h"
 
 #include <algorithm>
-#include <string>
 
 namespace repodesk::cli {
 
@@ -34,7 +33,7 @@ QString yesNo(std::optional<bool> value)
 }
 
 // A JSON string: UTF-8, with the quote, the backslash and the control characters escaped.
-void appendJsonString(std::string& out, const QString& text)
+void appendJsonString(QByteArray& out, const QString& text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
@@ -60,7 +59,7 @@ void appendJsonString(std::string& out, const QString& text)
     out += '"';
 }
 
-void appendMember(std::string& out, const char* name, const std::optional<QString>& value)
+void appendMember(QByteArray& out, const char* name, const std::optional<QString>& value)
 {
     out += ",\n    \"";
     out += name;
@@ -71,7 +70,7 @@ void appendMember(std::string& out, const char* name, const std::optional<QStrin
         out += "null";
 }
 
-void appendMember(std::string& out, const char* name, std::optional<bool> value)
+void appendMember(QByteArray& out, const char* name, std::optional<bool> value)
 {
     out += ",\n    \"";
     out += name;
@@ -80,10 +79,10 @@ void appendMember(std::string& out, const char* name, std::optional<bool> value)
 }
 
 // One object of the array, members in a stable order, laid out as two-space indented JSON.
-void appendJson(std::string& out, const ListedRepository& repository)
+void appendJson(QByteArray& out, const ListedRepository& repository)
 {
     out += "  {\n    \"position\": ";
-    out += std::to_string(repository.position);
+    out += QByteArray::number(repository.position);
     appendMember(out, "name", std::optional<QString>(repository.name));
     appendMember(out, "clone_url", repository.cloneUrl);
     appendMember(out, "description", repository.description);
@@ -95,19 +94,19 @@ void appendJson(std::string& out, const ListedRepository& repository)
     out += "\n  }";
 }
 
-QByteArray json(const std::vector<ListedRepository>& repositories)
+QByteArray json(const std::vector<const ListedRepository*>& repositories)
 {
     if (repositories.empty())
         return QByteArrayLiteral("[]\n");
-    std::string out = "[\n";
-    out.reserve(repositories.size() * 320);
+    QByteArray out = "[\n";
+    out.reserve(qsizetype(repositories.size()) * 320);
     for (std::size_t i = 0; i < repositories.size(); ++i) {
         if (i > 0)
             out += ",\n";
-        appendJson(out, repositories[i]);
+        appendJson(out, *repositories[i]);
     }
     out += "\n]\n";
-    return QByteArray::fromStdString(out);
+    return out;
 }
 
 QStringList cellsOf(const ListedRepository& repository)
@@ -119,11 +118,11 @@ QStringList cellsOf(const ListedRepository& repository)
 const QStringList kHeader{QStringLiteral("name"), QStringLiteral("private"), QStringLiteral("empty"),
                           QStringLiteral("clone_url"), QStringLiteral("description")};
 
-QByteArray table(const std::vector<ListedRepository>& repositories)
+QByteArray table(const std::vector<const ListedRepository*>& repositories)
 {
     std::vector<QStringList> rows{kHeader};
-    for (const ListedRepository& repository : repositories)
-        rows.push_back(cellsOf(repository));
+    for (const ListedRepository* repository : repositories)
+        rows.push_back(cellsOf(*repository));
     std::vector<qsizetype> widths(kHeader.size(), 0);
     for (const QStringList& row : rows)
         for (qsizetype c = 0; c < row.size(); ++c)
@@ -138,34 +137,38 @@ QByteArray table(const std::vector<ListedRepository>& repositories)
     return text.toUtf8();
 }
 
-QByteArray tabSeparated(const std::vector<ListedRepository>& repositories)
+QByteArray tabSeparated(const std::vector<const ListedRepository*>& repositories)
 {
     QString text = kHeader.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    for (const ListedRepository& repository : repositories)
-        text += cellsOf(repository).join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (const ListedRepository* repository : repositories)
+        text += cellsOf(*repository).join(QLatin1Char('\t')) + QLatin1Char('\n');
     return text.toUtf8();
 }
 
 } // namespace
 
-std::vector<ListedRepository> inTableOrder(std::vector<ListedRepository> repositories)
+std::vector<const ListedRepository*> inTableOrder(const std::vector<std::vector<ListedRepository>>& pages)
 {
+    std::vector<const ListedRepository*> arrived;
+    for (const std::vector<ListedRepository>& page : pages)
+        for (const ListedRepository& repository : page)
+            arrived.push_back(&repository);
     std::vector<QStringView> names;
-    names.reserve(repositories.size());
+    names.reserve(arrived.size());
     int lastMarked = -1;
-    for (std::size_t i = 0; i < repositories.size(); ++i) {
-        names.push_back(repositories[i].name);
-        if (emptyOf(repositories[i]))
-            lastMarked = int(i);
+    for (const ListedRepository* repository : arrived) {
+        if (emptyOf(*repository))
+            lastMarked = int(names.size());
+        names.push_back(repository->name);
     }
-    std::vector<ListedRepository> ordered;
-    ordered.reserve(repositories.size());
+    std::vector<const ListedRepository*> ordered;
+    ordered.reserve(arrived.size());
     for (const int index : tableOrder(names, lastMarked))
-        ordered.push_back(std::move(repositories[std::size_t(index)]));
+        ordered.push_back(arrived[std::size_t(index)]);
     return ordered;
 }
 
-QByteArray formatted(const std::vector<ListedRepository>& repositories, Format format)
+QByteArray formatted(const std::vector<const ListedRepository*>& repositories, Format format)
 {
     if (format == Format::table)
         return table(repositories);

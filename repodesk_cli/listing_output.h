@@ -9,11 +9,11 @@
 
 namespace repodesk::cli {
 
-// The repositories in the order repodesk's table shows them.
-std::vector<ListedRepository> inTableOrder(std::vector<ListedRepository> repositories);
+// The repositories of the pages in the order repodesk's table shows them.
+std::vector<const ListedRepository*> inTableOrder(const std::vector<std::vector<ListedRepository>>& pages);
 
 // The text to print. Texts from the services are printed safe in a table and in
 // tab-separated lines (control characters as symbols), and as JSON strings in JSON.
-QByteArray formatted(const std::vector<ListedRepository>& repositories, Format format);
+QByteArray formatted(const std::vector<const ListedRepository*>& repositories, Format format);
 
 } // namespace repodesk::cli

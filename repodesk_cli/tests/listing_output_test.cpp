@@ -75,7 +75,10 @@ TEST(ListingJson, IsWhatALibraryWritesForTheSameObjects)
         empties.push_back(repository.probe ? std::optional<bool>(repository.probe->empty) : repository.empty);
         repositories.push_back(repository);
     }
-    EXPECT_EQ(formatted(repositories, Format::json).toStdString(), libraryJson(repositories, privates, empties));
+    std::vector<const ListedRepository*> printed;
+    for (const ListedRepository& repository : repositories)
+        printed.push_back(&repository);
+    EXPECT_EQ(formatted(printed, Format::json).toStdString(), libraryJson(repositories, privates, empties));
     EXPECT_EQ(formatted({}, Format::json).toStdString(), libraryJson({}, {}, {}));
 }
 
