@@ -1,5 +1,7 @@
 #include "common/settings.h"
 
+#include "common/system_codepage.h"
+
 #include <QtGlobal>
 
 namespace common {
@@ -8,7 +10,7 @@ const std::string& ansiCodePageName()
 {
     static const std::string name = [] {
         const QByteArray value = qgetenv("ANSI_CODEPAGE").trimmed();
-        return value.isEmpty() ? std::string("UTF-8") : value.toStdString();
+        return value.isEmpty() ? systemCodePageName() : value.toStdString();
     }();
     return name;
 }

@@ -6,8 +6,9 @@
 
 namespace common {
 
-// ANSI_CODEPAGE: iconv name of the 8-bit code page that stands for the Windows
-// system code page (credentials files, cipher text, git output). Default UTF-8.
+// ANSI_CODEPAGE: the name of the 8-bit code page that stands for the Windows system
+// code page (credentials files, cipher text, git output), such as "CP1252". Default:
+// the system's own (UTF-8 on Linux).
 const std::string& ansiCodePageName();
 
 // CURL_CA_BUNDLE: a CA bundle used in place of the system's; empty when unset.

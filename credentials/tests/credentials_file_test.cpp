@@ -1,5 +1,7 @@
 #include "credentials/credentials_file.h"
+#ifndef _WIN32
 #include "credentials/tests/write_blockers.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +137,7 @@ TEST_F(CredentialsFile, FileOverSixteenMebibytesIsRefusedNamingItsSize)
     }
 }
 
+#ifndef _WIN32 // /dev/zero
 TEST_F(CredentialsFile, DeviceThatNeverEndsIsRefused)
 {
     try {
@@ -144,6 +147,7 @@ TEST_F(CredentialsFile, DeviceThatNeverEndsIsRefused)
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("more than 16777216 bytes")) << e.what();
     }
 }
+#endif
 
 TEST_F(CredentialsFile, MissingOrUnopenableFileNamesFileAndReason)
 {
@@ -178,6 +182,7 @@ TEST_F(CredentialsFile, NoLinesIsAnEmptyFileReplacingTheOld)
     EXPECT_EQ(entries(), QStringList({"file.txt"}));
 }
 
+#ifndef _WIN32 // the ways to make a write fail are POSIX's
 TEST_F(CredentialsFile, FailedWriteLeavesThePreviousFileWhole)
 {
     const QByteArray old = "old line\r\n";
@@ -189,7 +194,9 @@ TEST_F(CredentialsFile, FailedWriteLeavesThePreviousFileWhole)
     EXPECT_EQ(contents(), old);
     EXPECT_EQ(entries(), QStringList({"file.txt"}));  // no temporary file left behind
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(CredentialsFile, ReadOnlyDirectoryLeavesThePreviousFileWhole)
 {
     const QByteArray old = "old line\r\n";
@@ -207,6 +214,7 @@ TEST_F(CredentialsFile, ReadOnlyDirectoryLeavesThePreviousFileWhole)
     }
     EXPECT_EQ(contents(), old);
 }
+#endif
 
 TEST_F(CredentialsFile, TargetThatCannotBeReplacedIsReported)
 {
