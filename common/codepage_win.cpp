@@ -17,16 +17,20 @@ bool namesUtf8(const std::string& name)
     return _stricmp(name.c_str(), "UTF-8") == 0 || _stricmp(name.c_str(), "UTF8") == 0;
 }
 
-// "CP1252", "cp932" or "1252": the number of a code page this system has.
+// "CP1252", "cp932", "1252" or "ISO-8859-15": the number of a code page this system has.
 UINT codePageNumber(const std::string& name)
 {
-    const std::string digits = (name.size() > 2 && _strnicmp(name.c_str(), "CP", 2) == 0) ? name.substr(2) : name;
+    const bool iso8859 = name.size() > 9 && _strnicmp(name.c_str(), "ISO-8859-", 9) == 0;
+    const bool cp = name.size() > 2 && _strnicmp(name.c_str(), "CP", 2) == 0;
+    const std::string digits = iso8859 ? name.substr(9) : cp ? name.substr(2) : name;
     UINT number = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9' || number > 100000)
             throw std::runtime_error("Unknown code page: " + name);
         number = number * 10 + UINT(c - '0');
     }
+    if (iso8859)
+        number += 28590; // Windows numbers ISO-8859-1 to -15 from 28591
     if (digits.empty() || !IsValidCodePage(number))
         throw std::runtime_error("Unknown code page: " + name);
     return number;
@@ -66,15 +70,44 @@ QString widened(UINT codePage, std::string_view bytes)
     return QString::fromWCharArray(wide.data(), qsizetype(wide.size()));
 }
 
+// A piece of text in the code page; usedDefault says whether any of it became "?".
+std::string narrowedPiece(UINT codePage, const wchar_t* wide, int length, BOOL* usedDefault)
+{
+    if (length == 0)
+        return {};
+    int needed = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0, "?", usedDefault);
+    DWORD flags = WC_NO_BEST_FIT_CHARS;
+    const char* defaultChar = "?";
+    if (needed <= 0) {
+        // Some code pages (GB18030, the ISO-2022 ones) take no flags and no default character.
+        flags = 0;
+        defaultChar = nullptr;
+        usedDefault = nullptr;
+        needed = WideCharToMultiByte(codePage, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    }
+    std::string out(size_t(std::max(needed, 0)), '\0');
+    WideCharToMultiByte(codePage, flags, wide, length, out.data(), needed, defaultChar, usedDefault);
+    return out;
+}
+
+// A character outside the code page becomes one "?", a surrogate pair (one character) too.
 std::string narrowed(UINT codePage, const QString& text)
 {
     const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
     const int length = int(text.size());
-    if (length == 0)
-        return {};
-    const int needed = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0, "?", nullptr);
-    std::string out(size_t(std::max(needed, 0)), '\0');
-    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, length, out.data(), needed, "?", nullptr);
+    std::string out;
+    int runStart = 0;
+    for (int i = 0; i + 1 < length; ++i) {
+        if (!QChar::isHighSurrogate(text[i].unicode()) || !QChar::isLowSurrogate(text[i + 1].unicode()))
+            continue;
+        out += narrowedPiece(codePage, wide + runStart, i - runStart, nullptr);
+        BOOL usedDefault = FALSE;
+        const std::string pair = narrowedPiece(codePage, wide + i, 2, &usedDefault);
+        out += usedDefault ? std::string("?") : pair;
+        runStart = i + 2;
+        ++i;
+    }
+    out += narrowedPiece(codePage, wide + runStart, length - runStart, nullptr);
     return out;
 }
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cwchar>
 #include <mutex>
 #include <utility>
 #include <windows.h>
@@ -43,25 +43,37 @@ struct Handle {
     }
 };
 
-// The inherited environment with the extra entries in place of same-named ones (names
-// compare without case, as Windows compares them), as one block of "NAME=value" strings.
-std::string childEnvironment(const EnvironmentEntries& extraEnvironment)
+std::wstring widened(const std::string& utf8)
 {
-    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=', 1)); };
-    std::string block;
-    char* inherited = GetEnvironmentStringsA();
-    for (const char* entry = inherited; entry && *entry; entry += std::strlen(entry) + 1) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring wide(size_t(std::max(length, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
+    return wide;
+}
+
+// The inherited environment with the extra entries (UTF-8) in place of same-named ones
+// (names compare without case, as Windows compares them), as one block of "NAME=value"
+// strings.
+std::wstring childEnvironment(const EnvironmentEntries& extraEnvironment)
+{
+    auto nameOf = [](const std::wstring& entry) { return entry.substr(0, entry.find(L'=', 1)); };
+    std::vector<std::wstring> extras;
+    for (const std::string& extra : extraEnvironment)
+        extras.push_back(widened(extra));
+    std::wstring block;
+    wchar_t* inherited = GetEnvironmentStringsW();
+    for (const wchar_t* entry = inherited; entry && *entry; entry += std::wcslen(entry) + 1) {
         bool replaced = false;
-        for (const std::string& extra : extraEnvironment)
-            replaced = replaced || _stricmp(nameOf(extra).c_str(), nameOf(entry).c_str()) == 0;
+        for (const std::wstring& extra : extras)
+            replaced = replaced || _wcsicmp(nameOf(extra).c_str(), nameOf(entry).c_str()) == 0;
         if (!replaced)
-            block.append(entry).push_back('\0');
+            block.append(entry).push_back(L'\0');
     }
     if (inherited)
-        FreeEnvironmentStringsA(inherited);
-    for (const std::string& extra : extraEnvironment)
-        block.append(extra).push_back('\0');
-    block.push_back('\0');
+        FreeEnvironmentStringsW(inherited);
+    for (const std::wstring& extra : extras)
+        block.append(extra).push_back(L'\0');
+    block.push_back(L'\0');
     return block;
 }
 
@@ -127,10 +139,10 @@ std::unique_ptr<ConsoleProcess> ConsoleProcess::start(const std::string& command
     startup.hStdError = writeEnd.value;
     PROCESS_INFORMATION started{};
     std::string writableLine = commandLine;
-    std::string environment = childEnvironment(extraEnvironment);
+    std::wstring environment = childEnvironment(extraEnvironment);
     // Suspended until it is in the job, so that nothing it starts escapes the job.
     if (commandLine.empty() ||
-        !CreateProcessA(nullptr, writableLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+        !CreateProcessA(nullptr, writableLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,
                         environment.data(), nullptr, &startup, &started)) {
         reportFailure("CreateProcess is Error!");
         return nullptr;

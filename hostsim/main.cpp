@@ -11,14 +11,16 @@
 namespace {
 
 const char* const usage =
-    "usage: hostsim --seed FILE [--tls [--ca-dir DIR]] [--port N] [--credentials-out FILE] [--slow MS]\n"
-    "  --slow MS  every answer comes MS milliseconds late, as from a slow service\n";
+    "usage: hostsim --seed FILE [--tls [--ca-dir DIR]] [--port N] [--credentials-out FILE] [--slow MS] [--localhost]\n"
+    "  --slow MS      every answer comes MS milliseconds late, as from a slow service\n"
+    "  --localhost    the addresses it gives name localhost rather than 127.0.0.1\n";
 
 struct Arguments {
     std::string seed;
     std::string caDir;
     std::string credentialsOut;
     bool tls = false;
+    bool namedLocalhost = false;
     int port = 0;
     int slowMs = 0;
 };
@@ -38,6 +40,8 @@ bool parse(int argc, char** argv, Arguments& arguments)
         const bool hasValue = i + 1 < argc;
         if (option == "--tls") {
             arguments.tls = true;
+        } else if (option == "--localhost") {
+            arguments.namedLocalhost = true;
         } else if (option == "--seed" && hasValue) {
             arguments.seed = argv[++i];
         } else if (option == "--ca-dir" && hasValue) {
@@ -99,7 +103,7 @@ int main(int argc, char** argv)
 
     try {
         hostsim::Seed seed = hostsim::Seed::fromFile(arguments.seed);
-        hostsim::Server server(seed, hostsim::ServerOptions{arguments.tls, arguments.caDir, arguments.port});
+        hostsim::Server server(seed, hostsim::ServerOptions{arguments.tls, arguments.caDir, arguments.port, {}, arguments.namedLocalhost});
         server.start();
         if (arguments.slowMs > 0) {
             hostsim::Fault slow{hostsim::FaultType::Delay};

@@ -97,7 +97,11 @@ struct Server::Impl {
 
     ApiContext context() { return ApiContext{state, root(), githubImportLegacy, &git}; }
 
-    std::string root() const { return std::string(options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port); }
+    std::string root() const
+    {
+        return std::string(options.tls ? "https" : "http") + "://" + (options.namedLocalhost ? "localhost" : "127.0.0.1") +
+               ":" + std::to_string(port);
+    }
 
     void handle(const httplib::Request& request, httplib::Response& response);
     std::optional<Fault> faultFor(const std::string& target);

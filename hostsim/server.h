@@ -24,6 +24,10 @@ struct ServerOptions {
     int port = 0;
     // Where the bare git repositories live; empty: a temporary directory that goes away with the server.
     std::string gitRoot;
+    // The addresses it gives (credentials, links, clone addresses) name localhost rather than
+    // 127.0.0.1, for TLS stacks that match the certificate by name only. It listens on
+    // 127.0.0.1 either way.
+    bool namedLocalhost = false;
 };
 
 struct RecordedRequest {

@@ -92,6 +92,9 @@ std::string randomBytes(std::mt19937& random)
 // here, as the suite's rule says. The pieces never form a real U+FFFD.
 TEST(DecodeUtf8, AgreesWithTheConversionLibraryOnRandomSequences)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the reference is iconv's UTF-8, which Windows lacks";
+#endif
     const common::CodePage reference("ISO-10646/UTF-8/");
     std::mt19937 random(1234);
     for (int round = 0; round < 20000; ++round) {
@@ -119,7 +122,9 @@ TEST(CodePage, Utf8EncodingWritesAQuestionMarkForALoneSurrogate)
     text += QChar(0xD800);
     text += QString::fromUtf8("b\U0001F600");
     EXPECT_EQ(common::CodePage("UTF-8").fromUnicode(text), "a?b\xF0\x9F\x98\x80");
+#ifndef _WIN32 // the reference is iconv's UTF-8
     EXPECT_EQ(common::CodePage("UTF-8").fromUnicode(text), common::CodePage("ISO-10646/UTF-8/").fromUnicode(text));
+#endif
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(CredentialsFile, BinaryFileIsRefusedNamingTheFile)
             credentials::readLines(file, cp1252());
             FAIL() << "no error";
         } catch (const FileError& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(file)) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QDir::toNativeSeparators(file))) << e.what();
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains("not a text file")) << e.what();
         }
     }
@@ -129,7 +129,7 @@ TEST_F(CredentialsFile, FileOverSixteenMebibytesIsRefusedNamingItsSize)
             EXPECT_EQ(lines.size(), ceiling / line.size());
         } catch (const FileError& e) {
             const QString message = QString::fromUtf8(e.what());
-            EXPECT_TRUE(message.contains(path("big.txt"))) << e.what();
+            EXPECT_TRUE(message.contains(QDir::toNativeSeparators(path("big.txt")))) << e.what();
             EXPECT_TRUE(message.contains(c.refusal)) << e.what();
             EXPECT_TRUE(message.contains("16 MiB")) << e.what();
             EXPECT_STRNE(c.refusal, "") << e.what();
@@ -153,14 +153,20 @@ TEST_F(CredentialsFile, MissingOrUnopenableFileNamesFileAndReason)
 {
     const struct {
         QString file;
-        const char* reason;
-    } cases[] = {{path("missing.txt"), "No such file"}, {dir.path(), "directory"}};
+        const char* reason; // in the system's words
+    } cases[] = {
+#ifdef _WIN32
+        {path("missing.txt"), "not found"}, {dir.path(), "denied"}
+#else
+        {path("missing.txt"), "No such file"}, {dir.path(), "directory"}
+#endif
+    };
     for (const auto& c : cases) {
         try {
             credentials::readLines(c.file, cp1252());
             FAIL() << "no error";
         } catch (const FileError& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.file)) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QDir::toNativeSeparators(c.file))) << e.what();
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.reason, Qt::CaseInsensitive)) << e.what();
         }
     }

@@ -89,6 +89,34 @@ TEST(Program, ServesTheDemoSeedOverTlsAndWritesCredentials)
     fs::remove_all(work);
 }
 
+// For TLS stacks that match the certificate by name only (Schannel under wine).
+TEST(Program, NamesLocalhostInEveryAddressItGivesWhenAsked)
+{
+    const fs::path work = fs::temp_directory_path() / ("hostsim-localhost-" + std::to_string(getpid()));
+    fs::create_directories(work);
+    const std::string credentials = (work / "noenc-urls-pats.txt").string();
+    RunningProgram program({HOSTSIM_PROGRAM, "--seed", HOSTSIM_DEMO_SEED, "--tls", "--ca-dir", work.string(),
+                            "--credentials-out", credentials, "--localhost"},
+                           5);
+    ASSERT_EQ(program.lines().size(), 5u);
+    std::ifstream in(credentials);
+    std::vector<std::string> records;
+    for (std::string line; std::getline(in, line);)
+        records.push_back(line);
+    ASSERT_EQ(records.size(), 20u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(records[5 * i + 2].rfind("https://localhost:", 0), 0u) << records[5 * i + 2];
+        EXPECT_EQ(program.lines()[i].find("127.0.0.1"), std::string::npos) << program.lines()[i];
+    }
+    // The demo's github account has two pages: the link to the second names localhost too.
+    Call call{"GET", records[2] + "/user/repos", {"Authorization: token " + records[4]}};
+    call.caFile = (work / "hostsim-ca.pem").string();
+    const Reply reply = send(call);
+    EXPECT_EQ(reply.status, 200) << reply.error;
+    EXPECT_NE(reply.header("Link").find("<https://localhost:"), std::string::npos) << reply.header("Link");
+    fs::remove_all(work);
+}
+
 TEST(Program, RefusesABadSeedWithAMessage)
 {
     const fs::path seed = fs::temp_directory_path() / ("hostsim-bad-seed-" + std::to_string(getpid()));
