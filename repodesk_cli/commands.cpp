@@ -52,6 +52,12 @@ std::unique_ptr<HostingService> serviceOf(const Account& account, ServiceClients
 }
 
 struct Listing {
+    Listing() = default;
+    // repositories point into pages: a copy would point into the original's.
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+    Listing(Listing&&) = default;
+
     std::vector<std::vector<ListedRepository>> pages; // as they arrived: kept where they are
     std::vector<const ListedRepository*> repositories; // the pages' repositories in the table's order
     bool whole = true;                                 // every page was read; else said on standard error
