@@ -5,12 +5,14 @@
 // Beside the ratio: the time to the first row shown, and the longest time the window's
 // event loop went without running (a 1 ms timer probe that notes the gaps between its
 // ticks), and the processor time the whole process (simulator included) used for each.
-// Then the gitea listing through repodesk-cli list --json > file against the same requests.
+// Then the gitea listing through repodesk-cli list --json > file against the same requests
+// from a process of their own (the same start and client) and from this process; runs
+// taken in turn, so that a change in the machine's load touches both alike.
 // Prints figures; asserts nothing.
+#include "bench/listing/requests_alone.h"
 #include "bench/window_bench_support.h"
 #include "hostsim/server.h"
 #include "repodesk/Unit1.h"
-#include "repodesk/listing_pages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,6 +38,7 @@ namespace {
 
 constexpr int kRepositories = 10000;
 constexpr int kRuns = 3;
+constexpr int kCliRuns = 9; // a process start varies more than a listing
 
 hostsim::SeedAccount account(hostsim::Kind kind)
 {
@@ -74,46 +77,15 @@ double peakMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
+QString baseUrl(const hostsim::Server& server, hostsim::Kind kind)
+{
+    return QString::fromStdString(server.baseUrl(kind));
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-struct Requests {
-    int count = 0;
-    double firstPage = 0; // seconds until the first page was in, the connection made on the way
-};
-
-// The listing's requests alone: the same addresses, headers and client, no window work.
-Requests requestsAlone(repodesk::HttpClient& client, const hostsim::Server& server, hostsim::Kind kind)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const QString base = QString::fromStdString(server.baseUrl(kind));
-    client.clearCustomHeaders();
-    Requests requests;
-    auto counted = [&] {
-        if (++requests.count == 1)
-            requests.firstPage = secondsSince(start);
-    };
-    if (kind == hostsim::Kind::Gitea) {
-        client.addCustomHeader("Authorization: token token-gitea");
-        for (int page = 1;; ++page) {
-            const repodesk::HttpResponse answer =
-                client.get(base + "/user/repos?page=" + QString::number(page) + "&limit=50");
-            counted();
-            if (!answer.header("Link").contains("rel=\"next\""))
-                break;
-        }
-    } else {
-        client.addCustomHeader("Authorization: bearer token-github");
-        for (QString address = base + "/user/repos"; !address.isEmpty();) {
-            address = repodesk::nextLink(client.get(address).header("Link"), address);
-            counted();
-        }
-    }
-    client.disconnect();
-    return requests;
 }
 
 // One listing through the window, watched by a timer probe on the window's thread.
@@ -208,7 +180,8 @@ int main(int argc, char** argv)
 
             const double cpuAlone = processorSeconds();
             const auto start = std::chrono::steady_clock::now();
-            const Requests made = requestsAlone(form.IdHTTP1(), server, kind);
+            const bench::Requests made = bench::requestsAlone(form.IdHTTP1(), baseUrl(server, kind),
+                                                              kind == hostsim::Kind::Github);
             alone.push_back(secondsSince(start));
             requests = made.count;
             firstPage.push_back(made.firstPage);
@@ -230,24 +203,34 @@ int main(int argc, char** argv)
     QFile::copy(programDir.filePath("noenc-urls-pats.txt"), configHome.filePath("repodesk/noenc-urls-pats.txt"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_CONFIG_HOME", configHome.path());
-    std::vector<double> cli, alone;
+    std::vector<double> cli, aloneProcess, alone;
     qint64 bytes = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    auto timed = [&](const QString& program, const QStringList& arguments, const QString& output) {
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.setStandardOutputFile(configHome.filePath("listing.json"));
+        process.setStandardOutputFile(output);
         const auto start = std::chrono::steady_clock::now();
-        process.start(QStringLiteral(REPODESK_CLI), {"list", "gitea-bench", "--json", "--quiet"});
-        if (!process.waitForFinished(600000) || process.exitCode() != 0)
-            return 1;
-        cli.push_back(secondsSince(start));
+        process.start(program, arguments);
+        if (!process.waitForFinished(600000) || process.exitCode() != 0) {
+            std::fprintf(stderr, "%s failed\n", qPrintable(program));
+            std::exit(1);
+        }
+        return secondsSince(start);
+    };
+    for (int run = 0; run < kCliRuns; ++run) {
+        cli.push_back(timed(QStringLiteral(REPODESK_CLI), {"list", "gitea-bench", "--json", "--quiet"},
+                            configHome.filePath("listing.json")));
         bytes = QFileInfo(configHome.filePath("listing.json")).size();
+        aloneProcess.push_back(timed(QStringLiteral(LISTING_REQUESTS), {baseUrl(server, hostsim::Kind::Gitea)},
+                                     QProcess::nullDevice()));
         const auto aloneStart = std::chrono::steady_clock::now();
-        requestsAlone(form.IdHTTP1(), server, hostsim::Kind::Gitea);
+        bench::requestsAlone(form.IdHTTP1(), baseUrl(server, hostsim::Kind::Gitea), false);
         alone.push_back(secondsSince(aloneStart));
     }
-    std::printf("repodesk-cli list --json > file, gitea: %.3f s (process start included), requests alone %.3f s, "
-                "ratio %.2f; %lld bytes of JSON\n",
-                median(cli), median(alone), median(cli) / median(alone), bytes);
+    std::printf("repodesk-cli list --json > file, gitea: %.3f s (process start included), %lld bytes of JSON\n"
+                "  the same requests from a process of their own (listing-requests): %.3f s, ratio %.2f\n"
+                "  the same requests from this process: %.3f s, ratio %.2f\n",
+                median(cli), bytes, median(aloneProcess), median(cli) / median(aloneProcess), median(alone),
+                median(cli) / median(alone));
     return 0;
 }

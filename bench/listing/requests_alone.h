@@ -1,0 +1,18 @@
+#pragma once
+// A listing's requests made alone: the same addresses, headers and client as repodesk's
+// listing of the benchmark's account, with nothing done with the answers.
+#include "repodesk/http_client.h"
+
+#include <QString>
+
+namespace bench {
+
+struct Requests {
+    int count = 0;
+    double firstPage = 0; // seconds until the first page was in, the connection made on the way
+};
+
+// gitea's pages by number, or github's by its Link header, from base (the account's base address).
+Requests requestsAlone(repodesk::HttpClient& client, const QString& base, bool github);
+
+} // namespace bench
