@@ -110,7 +110,7 @@ int list(const Options& options, const Account& account)
     ServiceClients clients;
     const std::unique_ptr<HostingService> service = serviceOf(account, clients);
     const Listing listing = listAll(*service, clients, options);
-    write(stdout, formatted(listing.repositories, options.format));
+    printListing(stdout, listing.repositories, options.format);
     return listing.whole ? 0 : 1;
 }
 

@@ -33,11 +33,20 @@ QString yesNo(std::optional<bool> value)
 }
 
 // A JSON string: UTF-8, with the quote, the backslash and the control characters escaped.
+// The bytes between two that need escaping are copied at once.
 void appendJsonString(QByteArray& out, const QString& text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
     out += '"';
-    for (const char c : text.toUtf8()) {
+    const char* run = utf8.constData();
+    const char* const end = run + utf8.size();
+    for (const char* at = run; at != end; ++at) {
+        const unsigned char c = static_cast<unsigned char>(*at);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(run, at - run);
+        run = at + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -47,15 +56,12 @@ void appendJsonString(QByteArray& out, const QString& text)
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 0xf];
-            } else {
-                out += c;
-            }
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
         }
     }
+    out.append(run, end - run);
     out += '"';
 }
 
@@ -94,19 +100,27 @@ void appendJson(QByteArray& out, const ListedRepository& repository)
     out += "\n  }";
 }
 
-QByteArray json(const std::vector<const ListedRepository*>& repositories)
+// Written a piece at a time: a listing of thousands of repositories is never held a second time.
+void printJson(std::FILE* out, const std::vector<const ListedRepository*>& repositories)
 {
-    if (repositories.empty())
-        return QByteArrayLiteral("[]\n");
-    QByteArray out = "[\n";
-    out.reserve(qsizetype(repositories.size()) * 320);
+    constexpr qsizetype kPiece = 64 * 1024;
+    if (repositories.empty()) {
+        std::fputs("[]\n", out);
+        return;
+    }
+    QByteArray piece = "[\n";
+    piece.reserve(kPiece + 4096);
     for (std::size_t i = 0; i < repositories.size(); ++i) {
         if (i > 0)
-            out += ",\n";
-        appendJson(out, *repositories[i]);
+            piece += ",\n";
+        appendJson(piece, *repositories[i]);
+        if (piece.size() >= kPiece) {
+            std::fwrite(piece.constData(), 1, std::size_t(piece.size()), out);
+            piece.resize(0);
+        }
     }
-    out += "\n]\n";
-    return out;
+    piece += "\n]\n";
+    std::fwrite(piece.constData(), 1, std::size_t(piece.size()), out);
 }
 
 QStringList cellsOf(const ListedRepository& repository)
@@ -168,13 +182,14 @@ std::vector<const ListedRepository*> inTableOrder(const std::vector<std::vector<
     return ordered;
 }
 
-QByteArray formatted(const std::vector<const ListedRepository*>& repositories, Format format)
+void printListing(std::FILE* out, const std::vector<const ListedRepository*>& repositories, Format format)
 {
-    if (format == Format::table)
-        return table(repositories);
-    if (format == Format::tsv)
-        return tabSeparated(repositories);
-    return json(repositories);
+    if (format == Format::json) {
+        printJson(out, repositories);
+        return;
+    }
+    const QByteArray text = format == Format::table ? table(repositories) : tabSeparated(repositories);
+    std::fwrite(text.constData(), 1, std::size_t(text.size()), out);
 }
 
 } // namespace repodesk::cli

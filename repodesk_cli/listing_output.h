@@ -4,7 +4,7 @@
 #include "repodesk/listed_repository.h"
 #include "repodesk_cli/cli_options.h"
 
-#include <QByteArray>
+#include <cstdio>
 #include <vector>
 
 namespace repodesk::cli {
@@ -12,8 +12,8 @@ namespace repodesk::cli {
 // The repositories of the pages in the order repodesk's table shows them.
 std::vector<const ListedRepository*> inTableOrder(const std::vector<std::vector<ListedRepository>>& pages);
 
-// The text to print. Texts from the services are printed safe in a table and in
+// Prints the listing to out. Texts from the services are printed safe in a table and in
 // tab-separated lines (control characters as symbols), and as JSON strings in JSON.
-QByteArray formatted(const std::vector<const ListedRepository*>& repositories, Format format);
+void printListing(std::FILE* out, const std::vector<const ListedRepository*>& repositories, Format format);
 
 } // namespace repodesk::cli

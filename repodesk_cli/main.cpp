@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -25,7 +27,13 @@ int main(int argc, char** argv)
             QLoggingCategory::setFilterRules(QStringLiteral("repodesk.http.debug=true"));
         const repodesk::CredentialsFolders folders(QCoreApplication::applicationDirPath(),
                                                    repodesk::userConfigFolder());
-        return runCommand(options, openAccounts(folders, options));
+        const int code = runCommand(options, openAccounts(folders, options));
+        // A script must learn that what it reads is incomplete (a full disk, for one).
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "repodesk-cli: the output could not be written: %s\n", std::strerror(errno));
+            return code == 0 ? 1 : code;
+        }
+        return code;
     } catch (const UsageError& error) {
         std::fprintf(stderr, "repodesk-cli: %s\n", error.what());
         return 2;

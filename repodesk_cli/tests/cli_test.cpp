@@ -51,9 +51,12 @@ protected:
         credentials::writeLinesAtomically(credentialsPath(file), lines);
     }
 
-    Ran run(const QStringList& arguments, const QByteArray& input = QByteArray())
+    // outputFile: standard output goes there rather than into Ran::out.
+    Ran run(const QStringList& arguments, const QByteArray& input = QByteArray(), const QString& outputFile = {})
     {
         QProcess process;
+        if (!outputFile.isEmpty())
+            process.setStandardOutputFile(outputFile);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_CONFIG_HOME", config.path());
         environment.insert("CURL_CA_BUNDLE", QString::fromStdString(server.caFile()));
@@ -448,6 +451,17 @@ TEST_F(Cli, ARefusedOrCutListingIsExitCodeOne)
     const Ran cut = run({"list", "gitea-main"});
     EXPECT_EQ(cut.exitCode, 1);
     EXPECT_TRUE(cut.err.contains("listing failed: ")) << cut.err.toStdString();
+}
+
+// A script must not take a listing cut short by a full disk for the whole one.
+TEST_F(Cli, AListingThatCannotBeWrittenIsExitCodeOne)
+{
+    for (const char* format : {"--json", "--tsv"}) {
+        const Ran listed = run({"list", "gitea-main", format}, {}, QStringLiteral("/dev/full"));
+        EXPECT_EQ(listed.exitCode, 1) << format;
+        EXPECT_TRUE(listed.err.contains("the output could not be written: No space left on device"))
+            << listed.err.toStdString();
+    }
 }
 
 TEST_F(Cli, VerboseShowsTheTrafficWithTheTokenMasked)

@@ -2,6 +2,7 @@
 // general library writes for the same objects, strings of every kind included.
 #include "repodesk_cli/listing_output.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -43,6 +44,22 @@ std::string libraryJson(const std::vector<ListedRepository>& repositories,
     return array.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }
 
+// What printListing writes, read back from a file.
+std::string printed(const std::vector<ListedRepository>& repositories, Format format)
+{
+    std::vector<const ListedRepository*> listing;
+    for (const ListedRepository& repository : repositories)
+        listing.push_back(&repository);
+    std::FILE* file = std::tmpfile();
+    printListing(file, listing, format);
+    std::string text(std::size_t(std::ftell(file)), '\0');
+    std::rewind(file);
+    const std::size_t read = std::fread(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    text.resize(read);
+    return text;
+}
+
 TEST(ListingJson, IsWhatALibraryWritesForTheSameObjects)
 {
     const std::vector<QString> names{
@@ -75,11 +92,28 @@ TEST(ListingJson, IsWhatALibraryWritesForTheSameObjects)
         empties.push_back(repository.probe ? std::optional<bool>(repository.probe->empty) : repository.empty);
         repositories.push_back(repository);
     }
-    std::vector<const ListedRepository*> printed;
+    EXPECT_EQ(printed(repositories, Format::json), libraryJson(repositories, privates, empties));
+    EXPECT_EQ(printed({}, Format::json), libraryJson({}, {}, {}));
+}
+
+// A large listing is written a piece at a time; the pieces must join into the same text.
+TEST(ListingJson, IsWholeWhenWrittenInPieces)
+{
+    std::vector<ListedRepository> repositories(3000);
+    for (std::size_t i = 0; i < repositories.size(); ++i) {
+        ListedRepository& repository = repositories[i];
+        repository.position = int(i) + 1;
+        repository.name = QStringLiteral("repo-%1").arg(i);
+        repository.description = QString(int(i % 200), QChar(u'\u00e9')) + "\"";
+        repository.empty = i % 2 == 0;
+    }
+    const std::vector<std::optional<bool>> privates(repositories.size());
+    std::vector<std::optional<bool>> empties;
     for (const ListedRepository& repository : repositories)
-        printed.push_back(&repository);
-    EXPECT_EQ(formatted(printed, Format::json).toStdString(), libraryJson(repositories, privates, empties));
-    EXPECT_EQ(formatted({}, Format::json).toStdString(), libraryJson({}, {}, {}));
+        empties.push_back(repository.empty);
+    const std::string text = printed(repositories, Format::json);
+    EXPECT_GT(text.size(), 4u * 64 * 1024);
+    EXPECT_EQ(text, libraryJson(repositories, privates, empties));
 }
 
 } // namespace
