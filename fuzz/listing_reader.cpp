@@ -6,9 +6,11 @@ namespace fuzz {
 
 int readRepositories(repodesk::JsonText& listing, repodesk::HostKind kind)
 {
+    const nlohmann::json* list = repodesk::repositoryList(listing.root(), kind);
     int whole = 0;
     for (std::optional<repodesk::ListedRepository> repository;
-         (repository = repodesk::readListedRepository(listing, kind, whole)) && repository->complete;)
+         list && std::size_t(whole) < list->size() &&
+         (repository = repodesk::readListedRepository((*list)[std::size_t(whole)], kind)) && repository->complete;)
         ++whole;
     return whole;
 }

@@ -30,6 +30,18 @@ QString fieldName(HostKind kind, Role role)
     return QString::fromLatin1(kFieldMap[static_cast<int>(role)][static_cast<int>(kind)]);
 }
 
+const JsonPath& fieldPath(HostKind kind, Role role)
+{
+    static const std::vector<JsonPath> paths = [] {
+        std::vector<JsonPath> all;
+        for (int row = 0; row < kRoleCount; ++row)
+            for (int column = 0; column < kKindCount; ++column)
+                all.emplace_back(fieldName(static_cast<HostKind>(column), static_cast<Role>(row)));
+        return all;
+    }();
+    return paths[std::size_t(static_cast<int>(role) * kKindCount + static_cast<int>(kind))];
+}
+
 QString elementPrefix(HostKind kind, int i)
 {
     if (kind == HostKind::bitbucket)

@@ -3,6 +3,7 @@
 #include "repodesk/field_map.h"
 #include "repodesk/json_bounds.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -11,61 +12,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The value at path below root, or null when a step does not match or the path is malformed.
-const Json* walk(const Json& root, const QString& path)
-{
-    const Json* node = &root;
-    qsizetype pos = 0;
-    const qsizetype end = path.size();
-    bool expectName = true;  // at the start or right after "."
-    while (pos < end || expectName) {
-        if (pos < end && path[pos] == QLatin1Char('[')) {
-            const qsizetype close = path.indexOf(QLatin1Char(']'), pos + 1);
-            if (close < 0 || close == pos + 1 || !node->is_array())
-                return nullptr;
-            std::size_t index = 0;
-            for (qsizetype k = pos + 1; k < close; ++k) {
-                if (!path[k].isDigit() || path[k].unicode() > '9')
-                    return nullptr;
-                index = index * 10 + (path[k].unicode() - '0');
-                if (index > node->size())
-                    return nullptr;
-            }
-            if (index >= node->size())
-                return nullptr;
-            node = &(*node)[index];
-            pos = close + 1;
-            expectName = false;
-            continue;
-        }
-        if (!expectName) {
-            // After an index step only ".", "[" or the end may follow.
-            if (path[pos] != QLatin1Char('.'))
-                return nullptr;
-            ++pos;
-            expectName = true;
-            continue;
-        }
-        // A name step: up to the next "." or "[", blanks around it ignored.
-        qsizetype stop = pos;
-        while (stop < end && path[stop] != QLatin1Char('.') && path[stop] != QLatin1Char('['))
-            ++stop;
-        const QString name = path.mid(pos, stop - pos).trimmed();
-        if (name.isEmpty() || !node->is_object())
-            return nullptr;
-        const auto member = node->find(name.toStdString());
-        if (member == node->end())
-            return nullptr;
-        node = &*member;
-        pos = stop;
-        expectName = false;
-        if (pos < end && path[pos] == QLatin1Char('.')) {
-            ++pos;
-            expectName = true;
-        }
-    }
-    return node;
-}
+// Larger than any array a bounded answer can hold.
+constexpr std::size_t kBeyondAnyArray = std::size_t(1) << 48;
 
 qint32 saturated(double value)
 {
@@ -76,7 +24,132 @@ qint32 saturated(double value)
     return static_cast<qint32>(value);
 }
 
+QString textOf(const Json* found)
+{
+    if (!found || found->is_null())
+        return {};
+    if (found->is_string())
+        return QString::fromStdString(found->get_ref<const std::string&>());
+    // Writing a value out recurses once per level.
+    if (!nestingWithin(*found))
+        return {};
+    return QString::fromStdString(found->dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+qint32 intOf(const Json* found)
+{
+    if (!found)
+        return 0;
+    if (found->is_number_integer() || found->is_number_unsigned() || found->is_number_float())
+        return saturated(found->get<double>());
+    if (found->is_boolean())
+        return found->get<bool>() ? 1 : 0;
+    if (found->is_string())
+        return QString::fromStdString(found->get_ref<const std::string&>()).toInt();
+    return 0;
+}
+
+bool boolOf(const Json* found)
+{
+    if (!found)
+        return false;
+    if (found->is_boolean())
+        return found->get<bool>();
+    if (found->is_number())
+        return found->get<double>() != 0;
+    if (found->is_string())
+        return QString::fromStdString(found->get_ref<const std::string&>())
+                   .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return false;
+}
+
 }  // namespace
+
+JsonPath::JsonPath(const QString& path)
+{
+    qsizetype pos = 0;
+    const qsizetype end = path.size();
+    bool expectName = true; // at the start or right after "."
+    while (pos < end || expectName) {
+        if (pos < end && path[pos] == QLatin1Char('[')) {
+            const qsizetype close = path.indexOf(QLatin1Char(']'), pos + 1);
+            Step step;
+            step.isIndex = close > pos + 1;
+            for (qsizetype k = pos + 1; step.isIndex && k < close; ++k) {
+                step.isIndex = path[k].isDigit() && path[k].unicode() <= '9';
+                // An index no array reaches stays one, without overflowing.
+                step.index = std::min(step.index * 10 + (path[k].unicode() - '0'), kBeyondAnyArray);
+            }
+            if (!step.isIndex) {
+                malformed_ = true;
+                return;
+            }
+            steps_.push_back(std::move(step));
+            pos = close + 1;
+            expectName = false;
+            continue;
+        }
+        if (!expectName) {
+            // After an index step only ".", "[" or the end may follow.
+            if (path[pos] != QLatin1Char('.')) {
+                malformed_ = true;
+                return;
+            }
+            ++pos;
+            expectName = true;
+            continue;
+        }
+        // A name step: up to the next "." or "[".
+        qsizetype stop = pos;
+        while (stop < end && path[stop] != QLatin1Char('.') && path[stop] != QLatin1Char('['))
+            ++stop;
+        Step step;
+        step.name = path.mid(pos, stop - pos).trimmed().toStdString();
+        if (step.name.empty()) {
+            malformed_ = true;
+            return;
+        }
+        steps_.push_back(std::move(step));
+        pos = stop;
+        expectName = false;
+        if (pos < end && path[pos] == QLatin1Char('.')) {
+            ++pos;
+            expectName = true;
+        }
+    }
+}
+
+const Json* JsonPath::find(const Json& from) const
+{
+    if (malformed_)
+        return nullptr;
+    const Json* node = &from;
+    for (const Step& step : steps_) {
+        if (step.isIndex) {
+            if (!node->is_array() || step.index >= node->size())
+                return nullptr;
+            node = &(*node)[step.index];
+            continue;
+        }
+        if (!node->is_object())
+            return nullptr;
+        const auto member = node->find(step.name);
+        if (member == node->end())
+            return nullptr;
+        node = &*member;
+    }
+    return node;
+}
+
+bool JsonNode::Find(const JsonPath& path)
+{
+    found_ = path.find(value_);
+    return found_ != nullptr;
+}
+
+QString JsonNode::asText() const { return textOf(found_); }
+qint32 JsonNode::asInt() const { return intOf(found_); }
+bool JsonNode::asBool() const { return boolOf(found_); }
 
 JsonText::JsonText(std::string_view utf8)
 {
@@ -89,47 +162,12 @@ JsonText::JsonText(nlohmann::json value) : root_(std::move(value)) {}
 
 bool JsonText::Find(const QString& path)
 {
-    found_ = root_.is_null() ? nullptr : walk(root_, path);
+    found_ = root_.is_null() ? nullptr : JsonPath(path).find(root_);
     return found_ != nullptr;
 }
 
-QString JsonText::asText() const
-{
-    if (!found_ || found_->is_null())
-        return {};
-    if (found_->is_string())
-        return QString::fromStdString(found_->get_ref<const std::string&>());
-    // Writing a value out recurses once per level.
-    if (!nestingWithin(*found_))
-        return {};
-    return QString::fromStdString(found_->dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
-qint32 JsonText::asInt() const
-{
-    if (!found_)
-        return 0;
-    if (found_->is_number_integer() || found_->is_number_unsigned() || found_->is_number_float())
-        return saturated(found_->get<double>());
-    if (found_->is_boolean())
-        return found_->get<bool>() ? 1 : 0;
-    if (found_->is_string())
-        return QString::fromStdString(found_->get_ref<const std::string&>()).toInt();
-    return 0;
-}
-
-bool JsonText::asBool() const
-{
-    if (!found_)
-        return false;
-    if (found_->is_boolean())
-        return found_->get<bool>();
-    if (found_->is_number())
-        return found_->get<double>() != 0;
-    if (found_->is_string())
-        return QString::fromStdString(found_->get_ref<const std::string&>())
-                   .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    return false;
-}
+QString JsonText::asText() const { return textOf(found_); }
+qint32 JsonText::asInt() const { return intOf(found_); }
+bool JsonText::asBool() const { return boolOf(found_); }
 
 }  // namespace repodesk

@@ -25,7 +25,12 @@ struct ListedRepository {
     bool complete = false;               // every required member was found
 };
 
-// Repository i (from 0) of the listing; none when it has no name.
-std::optional<ListedRepository> readListedRepository(JsonText& listing, HostKind kind, int i);
+// The repositories of a listing page of kind's shape: the page itself, or bitbucket's
+// "values"; none when the page has no such array.
+const nlohmann::json* repositoryList(const nlohmann::json& page, HostKind kind);
+
+// One element of that list read with kind's field names (its position left to the caller);
+// none when it has no name.
+std::optional<ListedRepository> readListedRepository(const nlohmann::json& element, HostKind kind);
 
 } // namespace repodesk

@@ -14,11 +14,15 @@ const QString kCutAt = QStringLiteral("listing cut at page %1: ");
 
 // Reads the repositories of a page. A record without a name, or one that lacks a required
 // member, ends the listing's rows: false then.
-bool readPage(JsonText& page, int count, HostKind kind, int& position, std::vector<ListedRepository>& into)
+bool readPage(const nlohmann::json& page, int count, HostKind kind, int& position,
+              std::vector<ListedRepository>& into)
 {
+    const nlohmann::json* list = repositoryList(page, kind);
     into.reserve(into.size() + std::size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
-        std::optional<ListedRepository> repository = readListedRepository(page, kind, i);
+        std::optional<ListedRepository> repository;
+        if (list && std::size_t(i) < list->size())
+            repository = readListedRepository((*list)[std::size_t(i)], kind);
         if (!repository)
             return false;
         repository->position = ++position;
@@ -86,7 +90,7 @@ ListingResult listAccount(HostingService& service, ServiceClients& clients, RunC
                     result.refused = refusalOf(page->answer);
             }
             if (added && reading)
-                reading = readPage(listing, pages.pageRepositories(), kind, position,
+                reading = readPage(listing.root(), pages.pageRepositories(), kind, position,
                                    kind == HostKind::bitbucket ? unprobed : rows.repositories);
             rows.responseKind = kind;
             if (rows.first || !rows.repositories.empty())

@@ -1,5 +1,6 @@
 // Recognising the service from a listing answer and reading its fields by path.
 #include "repodesk/field_map.h"
+#include "repodesk/listed_repository.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,30 @@ TEST(FieldMap, ReadsEveryServiceThroughItsNames)
     ASSERT_TRUE(bitbucket.Find(pathOf(HostKind::bitbucket, 0, Role::date)));
     EXPECT_EQ(bitbucket.asText(), "2019-05-05T10:00:00Z");
     EXPECT_EQ(fieldName(HostKind::bitbucket, Role::empty), "");
+}
+
+// The listing reads each repository with the field's path below it, split once; that must
+// find what the whole path from the top of the answer finds.
+TEST(FieldMap, PathsBelowARepositoryFindWhatWholePathsFind)
+{
+    const std::pair<const char*, HostKind> answers[] = {{kGithub, HostKind::github},
+                                                        {kGitlab, HostKind::gitlab},
+                                                        {kGitea, HostKind::gitea},
+                                                        {kBitbucket, HostKind::bitbucket},
+                                                        {kGitea, HostKind::unknown}};
+    for (const auto& [answer, kind] : answers) {
+        JsonText whole{std::string_view(answer)};
+        const nlohmann::json* list = repositoryList(whole.root(), kind == HostKind::unknown ? HostKind::gitea : kind);
+        ASSERT_NE(list, nullptr);
+        JsonNode repository((*list)[0]);
+        for (Role role : {Role::name, Role::description, Role::date, Role::isPrivate, Role::clone_url, Role::id,
+                          Role::path, Role::empty}) {
+            const QString path = pathOf(kind, 0, role);
+            ASSERT_EQ(repository.Find(fieldPath(kind, role)), whole.Find(path)) << path.toStdString();
+            EXPECT_EQ(repository.asText(), whole.asText()) << path.toStdString();
+            EXPECT_EQ(repository.asInt(), whole.asInt()) << path.toStdString();
+        }
+    }
 }
 
 TEST(FieldMap, UnknownKindFindsNothing)
