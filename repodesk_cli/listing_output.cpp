@@ -34,7 +34,7 @@ QString yesNo(std::optional<bool> value)
 
 // A JSON string: UTF-8, with the quote, the backslash and the control characters escaped.
 // The bytes between two that need escaping are copied at once.
-void appendJsonString(QByteArray& out, const QString& text)
+void appendEscaped(QByteArray& out, const QString& text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     const QByteArray utf8 = text.toUtf8();
@@ -65,22 +65,39 @@ void appendJsonString(QByteArray& out, const QString& text)
     out += '"';
 }
 
-void appendMember(QByteArray& out, const char* name, const std::optional<QString>& value)
+// Most texts are printable ASCII without a quote or a backslash: those are copied a byte per
+// character, the others escaped.
+void appendJsonString(QByteArray& out, const QString& text)
 {
-    out += ",\n    \"";
-    out += name;
-    out += "\": ";
+    const qsizetype start = out.size();
+    out.resize(start + text.size() + 2);
+    char* at = out.data() + start;
+    *at++ = '"';
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x20 || unit >= 0x80 || unit == u'"' || unit == u'\\') {
+            out.resize(start);
+            appendEscaped(out, text);
+            return;
+        }
+        *at++ = char(unit);
+    }
+    *at = '"';
+}
+
+// A member after the first: key is its whole start (",\n    \"name\": ").
+void appendMember(QByteArray& out, QByteArrayView key, const std::optional<QString>& value)
+{
+    out += key;
     if (value)
         appendJsonString(out, *value);
     else
         out += "null";
 }
 
-void appendMember(QByteArray& out, const char* name, std::optional<bool> value)
+void appendMember(QByteArray& out, QByteArrayView key, std::optional<bool> value)
 {
-    out += ",\n    \"";
-    out += name;
-    out += "\": ";
+    out += key;
     out += value ? (*value ? "true" : "false") : "null";
 }
 
@@ -89,14 +106,15 @@ void appendJson(QByteArray& out, const ListedRepository& repository)
 {
     out += "  {\n    \"position\": ";
     out += QByteArray::number(repository.position);
-    appendMember(out, "name", std::optional<QString>(repository.name));
-    appendMember(out, "clone_url", repository.cloneUrl);
-    appendMember(out, "description", repository.description);
-    appendMember(out, "private", privateOf(repository));
-    appendMember(out, "visibility", repository.privateShown);
-    appendMember(out, "empty", emptyOf(repository));
-    appendMember(out, "path", repository.path);
-    appendMember(out, "id", repository.id);
+    out += ",\n    \"name\": ";
+    appendJsonString(out, repository.name);
+    appendMember(out, ",\n    \"clone_url\": ", repository.cloneUrl);
+    appendMember(out, ",\n    \"description\": ", repository.description);
+    appendMember(out, ",\n    \"private\": ", privateOf(repository));
+    appendMember(out, ",\n    \"visibility\": ", repository.privateShown);
+    appendMember(out, ",\n    \"empty\": ", emptyOf(repository));
+    appendMember(out, ",\n    \"path\": ", repository.path);
+    appendMember(out, ",\n    \"id\": ", repository.id);
     out += "\n  }";
 }
 

@@ -63,8 +63,14 @@ std::string printed(const std::vector<ListedRepository>& repositories, Format fo
 TEST(ListingJson, IsWhatALibraryWritesForTheSameObjects)
 {
     const std::vector<QString> names{
-        "plain",          "quote\"and\\backslash", "lines\nand\ttabs\r", "controls\x01\x1f\x7f\b\f",
-        u"caf\u00e9 \u4e2d\U0001F600"_qs, QString(QChar(0xD800)) + "lone", "",
+        "plain",
+        "del\x7f",
+        "quote\"and\\backslash",
+        "lines\nand\ttabs\r",
+        "controls\x01\x1f\x7f\b\f",
+        u"caf\u00e9 \u4e2d\U0001F600"_qs,
+        QString(QChar(0xD800)) + "lone",
+        "",
     };
     std::vector<ListedRepository> repositories;
     std::vector<std::optional<bool>> privates, empties;
