@@ -63,14 +63,14 @@ struct Listing {
     bool whole = true;                                 // every page was read; else said on standard error
 };
 
-Listing listAll(HostingService& service, ServiceClients& clients, const Options& options)
+// Lists the account, handing over each page's repositories as they arrive; false when the
+// listing was refused, cut or failed, which is said on standard error.
+bool listEach(HostingService& service, ServiceClients& clients, const Options& options,
+              const std::function<void(std::vector<ListedRepository>)>& take)
 {
     TerminalRun run(showsProgress(options));
-    Listing listing;
-    const ListingResult result = listAccount(service, clients, run, [&](ListingRows rows) {
-        listing.pages.push_back(std::move(rows.repositories));
-    });
-    listing.repositories = inTableOrder(listing.pages);
+    const ListingResult result =
+        listAccount(service, clients, run, [&](ListingRows rows) { take(std::move(rows.repositories)); });
     QString failure;
     if (result.failure) {
         try {
@@ -83,10 +83,19 @@ Listing listAll(HostingService& service, ServiceClients& clients, const Options&
     } else if (!result.cut.isEmpty()) {
         failure = result.cut;
     }
-    if (!failure.isEmpty()) {
-        listing.whole = false;
-        printLine(stderr, QStringLiteral("repodesk-cli: ") + failure);
-    }
+    if (failure.isEmpty())
+        return true;
+    printLine(stderr, QStringLiteral("repodesk-cli: ") + failure);
+    return false;
+}
+
+Listing listAll(HostingService& service, ServiceClients& clients, const Options& options)
+{
+    Listing listing;
+    listing.whole = listEach(service, clients, options, [&](std::vector<ListedRepository> page) {
+        listing.pages.push_back(std::move(page));
+    });
+    listing.repositories = inTableOrder(listing.pages);
     return listing;
 }
 
@@ -109,9 +118,11 @@ int list(const Options& options, const Account& account)
 {
     ServiceClients clients;
     const std::unique_ptr<HostingService> service = serviceOf(account, clients);
-    const Listing listing = listAll(*service, clients, options);
-    printListing(stdout, listing.repositories, options.format);
-    return listing.whole ? 0 : 1;
+    PrintedListing listing(options.format);
+    const bool whole = listEach(*service, clients, options,
+                                [&](std::vector<ListedRepository> page) { listing.add(page); });
+    listing.print(stdout);
+    return whole ? 0 : 1;
 }
 
 int create(const Options& options, const Account& account)

@@ -118,29 +118,6 @@ void appendJson(QByteArray& out, const ListedRepository& repository)
     out += "\n  }";
 }
 
-// Written a piece at a time: a listing of thousands of repositories is never held a second time.
-void printJson(std::FILE* out, const std::vector<const ListedRepository*>& repositories)
-{
-    constexpr qsizetype kPiece = 64 * 1024;
-    if (repositories.empty()) {
-        std::fputs("[]\n", out);
-        return;
-    }
-    QByteArray piece = "[\n";
-    piece.reserve(kPiece + 4096);
-    for (std::size_t i = 0; i < repositories.size(); ++i) {
-        if (i > 0)
-            piece += ",\n";
-        appendJson(piece, *repositories[i]);
-        if (piece.size() >= kPiece) {
-            std::fwrite(piece.constData(), 1, std::size_t(piece.size()), out);
-            piece.resize(0);
-        }
-    }
-    piece += "\n]\n";
-    std::fwrite(piece.constData(), 1, std::size_t(piece.size()), out);
-}
-
 QStringList cellsOf(const ListedRepository& repository)
 {
     return {shownLine(repository.name), yesNo(privateOf(repository)), yesNo(emptyOf(repository)),
@@ -150,31 +127,47 @@ QStringList cellsOf(const ListedRepository& repository)
 const QStringList kHeader{QStringLiteral("name"), QStringLiteral("private"), QStringLiteral("empty"),
                           QStringLiteral("clone_url"), QStringLiteral("description")};
 
-QByteArray table(const std::vector<const ListedRepository*>& repositories)
+// Writes what is gathered in pieces of about 64 KiB.
+class PieceWriter {
+public:
+    explicit PieceWriter(std::FILE* out) : out_(out) { piece_.reserve(kPiece + 4096); }
+    ~PieceWriter() { flush(); }
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
+
+    void add(QByteArrayView bytes)
+    {
+        piece_ += bytes;
+        if (piece_.size() >= kPiece)
+            flush();
+    }
+
+private:
+    static constexpr qsizetype kPiece = 64 * 1024;
+
+    void flush()
+    {
+        std::fwrite(piece_.constData(), 1, std::size_t(piece_.size()), out_);
+        piece_.resize(0);
+    }
+
+    std::FILE* out_;
+    QByteArray piece_;
+};
+
+void printTable(std::FILE* out, const std::vector<QStringList>& rows)
 {
-    std::vector<QStringList> rows{kHeader};
-    for (const ListedRepository* repository : repositories)
-        rows.push_back(cellsOf(*repository));
     std::vector<qsizetype> widths(kHeader.size(), 0);
     for (const QStringList& row : rows)
         for (qsizetype c = 0; c < row.size(); ++c)
             widths[c] = std::max(widths[c], row[c].size());
-    QString text;
+    PieceWriter writer(out);
     for (const QStringList& row : rows) {
         QString line;
         for (qsizetype c = 0; c < row.size(); ++c)
             line += c + 1 < row.size() ? row[c].leftJustified(widths[c] + 2) : row[c];
-        text += line.trimmed() + QLatin1Char('\n');
+        writer.add((line.trimmed() + QLatin1Char('\n')).toUtf8());
     }
-    return text.toUtf8();
-}
-
-QByteArray tabSeparated(const std::vector<const ListedRepository*>& repositories)
-{
-    QString text = kHeader.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    for (const ListedRepository* repository : repositories)
-        text += cellsOf(*repository).join(QLatin1Char('\t')) + QLatin1Char('\n');
-    return text.toUtf8();
 }
 
 } // namespace
@@ -200,14 +193,65 @@ std::vector<const ListedRepository*> inTableOrder(const std::vector<std::vector<
     return ordered;
 }
 
-void printListing(std::FILE* out, const std::vector<const ListedRepository*>& repositories, Format format)
+void PrintedListing::add(const std::vector<ListedRepository>& page)
 {
-    if (format == Format::json) {
-        printJson(out, repositories);
+    std::vector<Row>& rows = pages_.emplace_back();
+    rows.reserve(page.size());
+    QByteArray scratch;
+    for (const ListedRepository& repository : page) {
+        if (emptyOf(repository))
+            lastMarked_ = count_;
+        ++count_;
+        scratch.resize(0);
+        if (format_ == Format::json)
+            appendJson(scratch, repository);
+        else
+            scratch = cellsOf(repository).join(QLatin1Char('\t')).toUtf8();
+        // A text of its own size: the scratch's spare room is not kept.
+        rows.push_back({repository.name, QByteArray(scratch.constData(), scratch.size())});
+    }
+}
+
+void PrintedListing::print(std::FILE* out) const
+{
+    std::vector<const Row*> arrived;
+    std::vector<QStringView> names;
+    arrived.reserve(std::size_t(count_));
+    names.reserve(std::size_t(count_));
+    for (const std::vector<Row>& page : pages_)
+        for (const Row& row : page) {
+            arrived.push_back(&row);
+            names.push_back(row.name);
+        }
+    const std::vector<int> order = tableOrder(names, lastMarked_);
+
+    if (format_ == Format::table) {
+        std::vector<QStringList> rows{kHeader};
+        for (const int index : order)
+            rows.push_back(QString::fromUtf8(arrived[std::size_t(index)]->text).split(QLatin1Char('\t')));
+        printTable(out, rows);
         return;
     }
-    const QByteArray text = format == Format::table ? table(repositories) : tabSeparated(repositories);
-    std::fwrite(text.constData(), 1, std::size_t(text.size()), out);
+    PieceWriter writer(out);
+    if (format_ == Format::tsv) {
+        writer.add((kHeader.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+        for (const int index : order) {
+            writer.add(arrived[std::size_t(index)]->text);
+            writer.add("\n");
+        }
+        return;
+    }
+    if (order.empty()) {
+        writer.add("[]\n");
+        return;
+    }
+    writer.add("[\n");
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0)
+            writer.add(",\n");
+        writer.add(arrived[std::size_t(order[i])]->text);
+    }
+    writer.add("\n]\n");
 }
 
 } // namespace repodesk::cli

@@ -44,14 +44,14 @@ std::string libraryJson(const std::vector<ListedRepository>& repositories,
     return array.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }
 
-// What printListing writes, read back from a file.
+// What a listing of these repositories prints, read back from a file. The tests give them in
+// the table's order, so the output follows the order given.
 std::string printed(const std::vector<ListedRepository>& repositories, Format format)
 {
-    std::vector<const ListedRepository*> listing;
-    for (const ListedRepository& repository : repositories)
-        listing.push_back(&repository);
+    PrintedListing listing(format);
+    listing.add(repositories);
     std::FILE* file = std::tmpfile();
-    printListing(file, listing, format);
+    listing.print(file);
     std::string text(std::size_t(std::ftell(file)), '\0');
     std::rewind(file);
     const std::size_t read = std::fread(text.data(), 1, text.size(), file);
@@ -62,15 +62,16 @@ std::string printed(const std::vector<ListedRepository>& repositories, Format fo
 
 TEST(ListingJson, IsWhatALibraryWritesForTheSameObjects)
 {
+    // In the table's order (name without case for a to z, then UTF-16 code units).
     const std::vector<QString> names{
-        "plain",
-        "del\x7f",
-        "quote\"and\\backslash",
-        "lines\nand\ttabs\r",
-        "controls\x01\x1f\x7f\b\f",
-        u"caf\u00e9 \u4e2d\U0001F600"_qs,
-        QString(QChar(0xD800)) + "lone",
         "",
+        u"caf\u00e9 \u4e2d\U0001F600"_qs,
+        "controls\x01\x1f\x7f\b\f",
+        "del\x7f",
+        "lines\nand\ttabs\r",
+        "plain",
+        "quote\"and\\backslash",
+        QString(QChar(0xD800)) + "lone",
     };
     std::vector<ListedRepository> repositories;
     std::vector<std::optional<bool>> privates, empties;
@@ -109,7 +110,7 @@ TEST(ListingJson, IsWholeWhenWrittenInPieces)
     for (std::size_t i = 0; i < repositories.size(); ++i) {
         ListedRepository& repository = repositories[i];
         repository.position = int(i) + 1;
-        repository.name = QStringLiteral("repo-%1").arg(i);
+        repository.name = QStringLiteral("repo-%1").arg(i, 4, 10, QLatin1Char('0'));
         repository.description = QString(int(i % 200), QChar(u'\u00e9')) + "\"";
         repository.empty = i % 2 == 0;
     }
