@@ -170,27 +170,38 @@ void printTable(std::FILE* out, const std::vector<QStringList>& rows)
     }
 }
 
-} // namespace
-
-std::vector<const ListedRepository*> inTableOrder(const std::vector<std::vector<ListedRepository>>& pages)
+// The items of the pages in the table's order; lastMarked counts in the order they arrived.
+template <class Item, class NameOf>
+std::vector<const Item*> tableOrdered(const std::vector<std::vector<Item>>& pages, int lastMarked, NameOf nameOf)
 {
-    std::vector<const ListedRepository*> arrived;
-    for (const std::vector<ListedRepository>& page : pages)
-        for (const ListedRepository& repository : page)
-            arrived.push_back(&repository);
+    std::vector<const Item*> arrived;
     std::vector<QStringView> names;
-    names.reserve(arrived.size());
-    int lastMarked = -1;
-    for (const ListedRepository* repository : arrived) {
-        if (emptyOf(*repository))
-            lastMarked = int(names.size());
-        names.push_back(repository->name);
-    }
-    std::vector<const ListedRepository*> ordered;
+    for (const std::vector<Item>& page : pages)
+        for (const Item& item : page) {
+            arrived.push_back(&item);
+            names.push_back(nameOf(item));
+        }
+    std::vector<const Item*> ordered;
     ordered.reserve(arrived.size());
     for (const int index : tableOrder(names, lastMarked))
         ordered.push_back(arrived[std::size_t(index)]);
     return ordered;
+}
+
+} // namespace
+
+std::vector<const ListedRepository*> inTableOrder(const std::vector<std::vector<ListedRepository>>& pages)
+{
+    int lastMarked = -1;
+    int index = 0;
+    for (const std::vector<ListedRepository>& page : pages)
+        for (const ListedRepository& repository : page) {
+            if (emptyOf(repository))
+                lastMarked = index;
+            ++index;
+        }
+    return tableOrdered(pages, lastMarked,
+                        [](const ListedRepository& repository) { return QStringView(repository.name); });
 }
 
 void PrintedListing::add(const std::vector<ListedRepository>& page)
@@ -214,29 +225,21 @@ void PrintedListing::add(const std::vector<ListedRepository>& page)
 
 void PrintedListing::print(std::FILE* out) const
 {
-    std::vector<const Row*> arrived;
-    std::vector<QStringView> names;
-    arrived.reserve(std::size_t(count_));
-    names.reserve(std::size_t(count_));
-    for (const std::vector<Row>& page : pages_)
-        for (const Row& row : page) {
-            arrived.push_back(&row);
-            names.push_back(row.name);
-        }
-    const std::vector<int> order = tableOrder(names, lastMarked_);
+    const std::vector<const Row*> order =
+        tableOrdered(pages_, lastMarked_, [](const Row& row) { return QStringView(row.name); });
 
     if (format_ == Format::table) {
         std::vector<QStringList> rows{kHeader};
-        for (const int index : order)
-            rows.push_back(QString::fromUtf8(arrived[std::size_t(index)]->text).split(QLatin1Char('\t')));
+        for (const Row* row : order)
+            rows.push_back(QString::fromUtf8(row->text).split(QLatin1Char('\t')));
         printTable(out, rows);
         return;
     }
     PieceWriter writer(out);
     if (format_ == Format::tsv) {
         writer.add((kHeader.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
-        for (const int index : order) {
-            writer.add(arrived[std::size_t(index)]->text);
+        for (const Row* row : order) {
+            writer.add(row->text);
             writer.add("\n");
         }
         return;
@@ -249,7 +252,7 @@ void PrintedListing::print(std::FILE* out) const
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (i > 0)
             writer.add(",\n");
-        writer.add(arrived[std::size_t(order[i])]->text);
+        writer.add(order[i]->text);
     }
     writer.add("\n]\n");
 }
