@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 
 namespace repodesk {
 namespace {
@@ -78,7 +77,8 @@ JsonPath::JsonPath(const QString& path)
             for (qsizetype k = pos + 1; step.isIndex && k < close; ++k) {
                 step.isIndex = path[k].isDigit() && path[k].unicode() <= '9';
                 // An index no array reaches stays one, without overflowing.
-                step.index = std::min(step.index * 10 + (path[k].unicode() - '0'), kBeyondAnyArray);
+                if (step.isIndex)
+                    step.index = std::min(step.index * 10 + std::size_t(path[k].unicode() - '0'), kBeyondAnyArray);
             }
             if (!step.isIndex) {
                 malformed_ = true;
