@@ -42,13 +42,6 @@ const JsonPath& fieldPath(HostKind kind, Role role)
     return paths[std::size_t(static_cast<int>(role) * kKindCount + static_cast<int>(kind))];
 }
 
-QString elementPrefix(HostKind kind, int i)
-{
-    if (kind == HostKind::bitbucket)
-        return QStringLiteral("values[%1].").arg(i);
-    return QStringLiteral("[%1].").arg(i);
-}
-
 HostKind recognizeKind(JsonText& listing)
 {
     // github answers carry "clone_url" too, so github is tested before gitea.

@@ -15,9 +15,6 @@ enum class Role { name, description, date, isPrivate, clone_url, id, path, empty
 // The field name of a role for a kind; empty for the unknown kind (and bitbucket's "empty").
 QString fieldName(HostKind kind, Role role);
 
-// Path prefix of repository i (from 0): "[i]." or, for bitbucket, "values[i].".
-QString elementPrefix(HostKind kind, int i);
-
 // A path split into its steps once ("values[0].links.clone[0].href": a name, an index, two
 // names, an index, a name), for look-ups repeated on every repository of a page. Name
 // steps follow "." or start the path, index steps are "[digits]"; blanks around a name are

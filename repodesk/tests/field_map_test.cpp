@@ -52,8 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"empty", "", HostKind::unknown}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The full path of a role for repository i, as the listing builds it.
-QString pathOf(HostKind kind, int i, Role role) { return elementPrefix(kind, i) + fieldName(kind, role); }
+// The whole path of a role for repository i from the top of an answer: "[i]." or, for
+// bitbucket, "values[i]." before the field's name.
+QString pathOf(HostKind kind, int i, Role role)
+{
+    const QString prefix = kind == HostKind::bitbucket ? QStringLiteral("values[%1].") : QStringLiteral("[%1].");
+    return prefix.arg(i) + fieldName(kind, role);
+}
 
 TEST(FieldMap, ReadsEveryServiceThroughItsNames)
 {
