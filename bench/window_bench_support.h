@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks that drive repodesk's window share.
-#include "repodesk/Unit1.h"
-#include "repodesk/prompts.h"
+#include "repodesk/window/Unit1.h"
+#include "repodesk/window/prompts.h"
 
 #include <QCoreApplication>
 

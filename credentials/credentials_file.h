@@ -1,7 +1,7 @@
 #pragma once
 // The credentials file as a list of text lines: byte-order marks, CR/LF/CRLF line
 // ends, comment lines, 5-line records.
-#include "common/codepage.h"
+#include "common/core/codepage.h"
 
 #include <QString>
 #include <QStringList>

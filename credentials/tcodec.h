@@ -1,7 +1,7 @@
 #pragma once
 // The credentials cipher: one line of text to one line of cipher text and back.
 // Text to code-page bytes, Blowfish ECB with 0x80-and-zeros padding, Base64.
-#include "common/codepage.h"
+#include "common/core/codepage.h"
 
 #include <QString>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // The code pages every text input is tried in: one to one, multi-byte, and UTF-8.
-#include "common/codepage.h"
+#include "common/core/codepage.h"
 
 #include <array>
 

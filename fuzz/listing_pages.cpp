@@ -2,8 +2,8 @@
 // also parsed both ways (simdjson and nlohmann::json), which must agree. The input holds
 // the pages one after another, separated by a line "====".
 #include "fuzz/listing_reader.h"
-#include "repodesk/listing_pages.h"
-#include "repodesk/page_parse.h"
+#include "repodesk/engine/listing/listing_pages.h"
+#include "repodesk/engine/listing/page_parse.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

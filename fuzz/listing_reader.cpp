@@ -1,6 +1,6 @@
 #include "fuzz/listing_reader.h"
 
-#include "repodesk/listed_repository.h"
+#include "repodesk/engine/listing/listed_repository.h"
 
 namespace fuzz {
 

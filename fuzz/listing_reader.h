@@ -1,6 +1,6 @@
 #pragma once
 // Reading the repositories of a listing answer as the listing reads them, without the window.
-#include "repodesk/field_map.h"
+#include "repodesk/engine/listing/field_map.h"
 
 namespace fuzz {
 

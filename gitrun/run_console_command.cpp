@@ -1,7 +1,7 @@
 // Both forms of the waiting runner, on the platform's ConsoleProcess.
 #include "gitrun/run_console_command.h"
 
-#include "common/codepage.h"
+#include "common/core/codepage.h"
 
 #include <cstring>
 #include <vector>

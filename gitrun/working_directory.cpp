@@ -1,6 +1,6 @@
 #include "gitrun/working_directory.h"
 
-#include "common/codepage.h"
+#include "common/core/codepage.h"
 #include "gitrun/directory_part.h"
 
 #include <QDir>

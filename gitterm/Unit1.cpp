@@ -2,9 +2,9 @@
 
 #include "ui_Unit1.h"
 
-#include "common/captions.h"
-#include "common/codepage.h"
-#include "common/output_view.h"
+#include "common/widgets/captions.h"
+#include "common/core/codepage.h"
+#include "common/output_view/output_view.h"
 #include "gitrun/working_directory.h"
 
 #include <QKeyEvent>

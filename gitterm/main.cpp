@@ -1,5 +1,5 @@
-#include "common/app_frame.h"
-#include "common/prompts.h"
+#include "common/widgets/app_frame.h"
+#include "common/widgets/prompts.h"
 #include "gitterm/Unit1.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "patseal/Unit1.h"
 
-#include "common/app_frame.h"
-#include "common/captions.h"
-#include "common/prompts.h"
+#include "common/widgets/app_frame.h"
+#include "common/widgets/captions.h"
+#include "common/widgets/prompts.h"
 #include "credentials/credentials_file.h"
 #include "ui_Unit1.h"
 

@@ -5,7 +5,7 @@
 //   secret lines and checks each by deciphering it again.
 // A run reads noenc-urls-pats.txt from the current working directory and writes
 // urls-pats.txt there.
-#include "common/codepage.h"
+#include "common/core/codepage.h"
 #include "credentials/tcodec.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "common/app_frame.h"
-#include "common/core_dumps.h"
-#include "common/prompts.h"
+#include "common/widgets/app_frame.h"
+#include "common/core/core_dumps.h"
+#include "common/widgets/prompts.h"
 #include "patseal/Unit1.h"
 
 int main(int argc, char** argv)

@@ -1,9 +1,9 @@
-#include "common/app_frame.h"
-#include "common/core_dumps.h"
-#include "repodesk/TimedDlg.h"
-#include "repodesk/Unit1.h"
-#include "repodesk/Unit2.h"
-#include "repodesk/prompts.h"
+#include "common/widgets/app_frame.h"
+#include "common/core/core_dumps.h"
+#include "repodesk/window/TimedDlg.h"
+#include "repodesk/window/Unit1.h"
+#include "repodesk/window/Unit2.h"
+#include "repodesk/window/prompts.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 #include "repodesk_cli/commands.h"
 
-#include "repodesk/answer_text.h"
-#include "repodesk/kinds.h"
-#include "repodesk/listing_run.h"
-#include "repodesk/migration_run.h"
+#include "repodesk/engine/http/answer_text.h"
+#include "repodesk/engine/accounts/kinds.h"
+#include "repodesk/engine/listing/listing_run.h"
+#include "repodesk/engine/migration/migration_run.h"
 #include "repodesk_cli/credentials_session.h"
 #include "repodesk_cli/listing_output.h"
 #include "repodesk_cli/terminal.h"

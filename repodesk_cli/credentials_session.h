@@ -3,7 +3,7 @@
 // program, then the user's configuration folder; in a folder the plain file wins). The key
 // of an enciphered file is typed on the terminal without echo, or read from standard input;
 // never taken from the command line.
-#include "repodesk/account_file.h"
+#include "repodesk/engine/accounts/account_file.h"
 #include "repodesk_cli/cli_options.h"
 
 namespace repodesk::cli {

@@ -1,7 +1,7 @@
 #include "repodesk_cli/listing_output.h"
 
-#include "repodesk/answer_text.h"
-#include "repodesk/table_order.h"
+#include "repodesk/engine/http/answer_text.h"
+#include "repodesk/engine/listing/table_order.h"
 
 #include <algorithm>
 

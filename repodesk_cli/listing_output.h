@@ -1,7 +1,7 @@
 #pragma once
 // A listing as repodesk-cli prints it: the repositories in the table's order (name without
 // case, equal names in the answer's order), as an aligned table, JSON or tab-separated lines.
-#include "repodesk/listed_repository.h"
+#include "repodesk/engine/listing/listed_repository.h"
 #include "repodesk_cli/cli_options.h"
 
 #include <QByteArray>

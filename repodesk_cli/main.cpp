@@ -1,6 +1,6 @@
 // repodesk-cli: repodesk's accounts and operations from a terminal and from scripts.
-#include "common/core_dumps.h"
-#include "repodesk/credentials_folders.h"
+#include "common/core/core_dumps.h"
+#include "repodesk/engine/accounts/credentials_folders.h"
 #include "repodesk_cli/commands.h"
 #include "repodesk_cli/credentials_session.h"
 

@@ -1,6 +1,6 @@
 #include "repodesk_cli/terminal_run.h"
 
-#include "repodesk/answer_text.h"
+#include "repodesk/engine/http/answer_text.h"
 
 #include <cstdio>
 

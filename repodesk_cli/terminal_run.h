@@ -1,7 +1,7 @@
 #pragma once
 // An operation's run from a terminal: everything happens on the calling thread, and the
 // progress ("page 12", "3 of 8") goes to standard error when that is a terminal.
-#include "repodesk/run_context.h"
+#include "repodesk/engine/run/run_context.h"
 
 #include <mutex>
 

@@ -3,9 +3,9 @@
 // what it held before the click, next to the same for an ordinary answer, and the ratio
 // of the rise to the answer size cap. Prints figures; asserts nothing.
 #include "bench/window_bench_support.h"
-#include "common/app_frame.h"
+#include "common/widgets/app_frame.h"
 #include "hostsim/server.h"
-#include "repodesk/Unit1.h"
+#include "repodesk/window/Unit1.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "bench/git_output/jobs.h"
 
-#include "common/output_text.h"
-#include "common/output_view.h"
+#include "common/output_view/output_text.h"
+#include "common/output_view/output_view.h"
 #include "gitrun/console_run.h"
 #include "gitrun/run_console_command.h"
 #include "gitterm/Unit1.h"

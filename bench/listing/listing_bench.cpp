@@ -12,7 +12,7 @@
 #include "bench/listing/requests_alone.h"
 #include "bench/window_bench_support.h"
 #include "hostsim/server.h"
-#include "repodesk/Unit1.h"
+#include "repodesk/window/Unit1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "bench/listing/requests_alone.h"
 
-#include "repodesk/listing_pages.h"
+#include "repodesk/engine/listing/listing_pages.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A listing's requests made alone: the same addresses, headers and client as repodesk's
 // listing of the benchmark's account, with nothing done with the answers.
-#include "repodesk/http_client.h"
+#include "repodesk/engine/http/http_client.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Prompts that record what a window would have shown instead of opening a modal box.
-#include "common/prompts.h"
+#include "common/widgets/prompts.h"
 
 #include <QStringList>
 

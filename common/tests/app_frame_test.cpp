@@ -1,4 +1,4 @@
-#include "common/app_frame.h"
+#include "common/widgets/app_frame.h"
 #include "common/testing/recording_prompts.h"
 
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "common/codepage.h"
+#include "common/core/codepage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // forbidCoreDumps, run in a child process so that this test process keeps its own settings.
-#include "common/core_dumps.h"
+#include "common/core/core_dumps.h"
 
 #include <gtest/gtest.h>
 #include <sys/prctl.h>

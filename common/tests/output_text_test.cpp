@@ -1,4 +1,4 @@
-#include "common/output_text.h"
+#include "common/output_view/output_text.h"
 
 #include <gtest/gtest.h>
 

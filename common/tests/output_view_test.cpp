@@ -1,4 +1,4 @@
-#include "common/output_view.h"
+#include "common/output_view/output_view.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,5 @@
-#include "common/codepage.h"
-#include "common/utf8.h"
+#include "common/core/codepage.h"
+#include "common/core/utf8.h"
 
 #include <gtest/gtest.h>
 #include <random>

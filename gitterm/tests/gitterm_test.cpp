@@ -1,11 +1,11 @@
 #include "gitterm/Unit1.h"
 
-#include "common/app_frame.h"
-#include "common/output_view.h"
+#include "common/widgets/app_frame.h"
+#include "common/output_view/output_view.h"
 #include "common/testing/recording_prompts.h"
 #include "gitrun/run_console_command.h"
 #include "gitrun/testing/git_fixture.h"
-#include "gitrun/testing/memo_lines.h"
+#include "common/testing/memo_lines.h"
 #include "gitrun/testing/stderr_capture.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@
 namespace
 {
 
-using gitrun::testing::memoLines;
+using common::testing::memoLines;
 using gitrun::testing::TemporaryRepository;
 
 QWidget* nextTabStop(QWidget* from)

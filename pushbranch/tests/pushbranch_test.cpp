@@ -1,12 +1,12 @@
 #include "pushbranch/Unit1.h"
 
-#include "common/app_frame.h"
+#include "common/widgets/app_frame.h"
 #include "common/testing/recording_prompts.h"
 #include "gitrun/testing/git_fixture.h"
-#include "gitrun/testing/memo_lines.h"
+#include "common/testing/memo_lines.h"
 #include "gitrun/testing/stderr_capture.h"
 
-#include "common/output_view.h"
+#include "common/output_view/output_view.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,7 +21,7 @@
 namespace
 {
 
-using gitrun::testing::memoLines;
+using common::testing::memoLines;
 using gitrun::testing::TemporaryRepository;
 
 struct LinesCase {

@@ -2,7 +2,7 @@
 // those the window sends for the same operation, its output parses, its exit codes.
 #include "credentials/credentials_file.h"
 #include "credentials/tcodec.h"
-#include "repodesk/tests/operations_fixture.h"
+#include "repodesk/window/testing/operations_fixture.h"
 
 #include <QCheckBox>
 #include <QJsonArray>

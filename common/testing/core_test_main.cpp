@@ -1,0 +1,12 @@
+// GoogleTest main for the tests of code without windows (the engine, the cipher, the
+// process runner, hostsim): a QCoreApplication, so no widget application and no platform
+// plugin are started.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,112 @@
+#include "repodesk/engine/migration/git_copy.h"
+
+#include "common/core/settings.h"
+#include "gitrun/run_console_command.h"
+#include "repodesk/engine/migration/clone_address.h"
+#include "repodesk/engine/migration/mirror_folder.h"
+#include "repodesk/engine/services/request_bodies.h"
+
+#include <iterator>
+#include <string>
+#include <utility>
+
+namespace repodesk {
+
+namespace {
+
+QString basicValue(const GitRemote& remote)
+{
+    return QString::fromLatin1((remote.user + QLatin1Char(':') + remote.password).toUtf8().toBase64());
+}
+
+// git's configuration for one run, through its environment: the remote's credentials as a
+// header sent to that address only; only http and https, even after a redirect or for a
+// submodule; no redirect, which would take the header (and the remote) to another address;
+// the same give-up rule as the HTTP client (below 1 byte/s for 60 s); and no
+// credential helper, so that git neither uses the user's stored credentials nor stores ours.
+gitrun::EnvironmentEntries environmentFor(const GitRemote& remote)
+{
+    const std::pair<std::string, std::string> settings[] = {
+        {"http." + remote.url.toStdString() + ".extraHeader",
+         "Authorization: Basic " + basicValue(remote).toStdString()},
+        {"protocol.allow", "never"},
+        {"protocol.http.allow", "always"},
+        {"protocol.https.allow", "always"},
+        {"http.lowSpeedLimit", "1"},
+        {"http.lowSpeedTime", "60"},
+        {"http.followRedirects", "false"},
+        {"credential.helper", ""}, // an empty value clears the list read so far
+    };
+    gitrun::EnvironmentEntries entries{"GIT_TERMINAL_PROMPT=0",
+                                       "GIT_CONFIG_COUNT=" + std::to_string(std::size(settings))};
+    for (size_t i = 0; i < std::size(settings); ++i) {
+        entries.push_back("GIT_CONFIG_KEY_" + std::to_string(i) + "=" + settings[i].first);
+        entries.push_back("GIT_CONFIG_VALUE_" + std::to_string(i) + "=" + settings[i].second);
+    }
+    // git's own variable, which outranks its configuration files.
+    if (!common::caBundlePath().isEmpty())
+        entries.push_back("GIT_SSL_CAINFO=" + common::caBundlePath().toStdString());
+    return entries;
+}
+
+QString withoutSecrets(QString text, const GitRemote& source, const GitRemote& target)
+{
+    for (const GitRemote* remote : {&source, &target}) {
+        for (const QString& secret : {basicValue(*remote), remote->password})
+            if (!secret.isEmpty())
+                text.replace(secret, masked(secret));
+    }
+    return text;
+}
+
+// The runner splits its argument text at blanks and groups words in double quotes.
+QString quoted(const QString& word)
+{
+    return QLatin1Char('"') + word + QLatin1Char('"');
+}
+
+} // namespace
+
+GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target, gitrun::RunStop* stop)
+{
+    GitCopyResult result;
+    for (const GitRemote* remote : {&source, &target}) {
+        const QString refusal = cloneAddressRefusal(remote->url, remote->accountBase);
+        if (!refusal.isEmpty()) {
+            result.output = QStringLiteral("git copy refused: ") + refusal + QStringLiteral(": ") + remote->url;
+            return result;
+        }
+    }
+    const MirrorFolder work;
+    if (!work.isValid()) {
+        result.output = QStringLiteral("git copy: ") + work.errorString();
+        return result;
+    }
+    const QString mirror = work.filePath(QStringLiteral("mirror.git"));
+    if (mirror.contains(QLatin1Char('"'))) {
+        result.output = QStringLiteral("git copy: unusable folder for the mirror ") + mirror;
+        return result;
+    }
+
+    int32_t exitCode = -1;
+    QString output = gitrun::RunConsoleCommand(QStringLiteral("git"),
+                                               QStringLiteral("clone --mirror -- ") + quoted(source.url) +
+                                                   QLatin1Char(' ') + quoted(mirror),
+                                               exitCode, environmentFor(source), stop);
+    if (exitCode != 0) {
+        output += QStringLiteral("git copy: clone of %1 failed with exit code %2").arg(source.url).arg(exitCode);
+    } else {
+        exitCode = -1;
+        output += gitrun::RunConsoleCommand(QStringLiteral("git"),
+                                            QStringLiteral("-C ") + quoted(mirror) +
+                                                QStringLiteral(" push --mirror -- ") + quoted(target.url),
+                                            exitCode, environmentFor(target), stop);
+        if (exitCode != 0)
+            output += QStringLiteral("git copy: push to %1 failed with exit code %2").arg(target.url).arg(exitCode);
+    }
+    result.exitCode = exitCode;
+    result.output = withoutSecrets(output, source, target);
+    return result;
+}
+
+} // namespace repodesk

@@ -1,0 +1,55 @@
+#pragma once
+// Migrating one repository to a gitea or github account without the window: gitea's
+// server-side migration, github's import (or a copy with git once the import API is gone),
+// and the retry under a prefixed name when the name is taken. What it shows along the way
+// goes to a MigrationView: the window's lines and boxes, or a terminal's.
+#include "repodesk/engine/migration/git_copy.h"
+#include "repodesk/engine/run/run_context.h"
+#include "repodesk/engine/services/service.h"
+
+namespace repodesk {
+
+// What a migration takes when it starts; nothing else is read while it runs.
+struct MigrationJob {
+    Account source;
+    Account target;
+    QString kindWord;      // the source's word, put before renamed names
+    bool prefixed = true;  // the first attempt's name starts with the kind word too
+    bool isPrivate = true; // a github target's new repository
+};
+
+struct MigrationItem {
+    QString name;
+    QString cloneUrl;
+    QString description;
+};
+
+// Called on the run's thread, in the order things happen.
+class MigrationView {
+public:
+    virtual ~MigrationView() = default;
+    // Migrating within one gitea server is refused before anything is sent.
+    virtual void sameServerRefused(const QString& message) = 0;
+    virtual void imported(const Account& target, const QString& name, const ImportResult& result) = 0;
+    virtual void gitCopyStarting(const QString& name, const QString& cloneUrl, const QString& targetClone) = 0;
+    virtual void gitCopied(const GitCopyResult& copy) = 0;
+};
+
+// One attempt under name. -1: the name is taken (rename and retry); 0: migrated; 1: failed,
+// with why in failure when given.
+int attemptMigration(const MigrationJob& job, const QString& name, const QString& cloneUrl, const QString& description,
+                     ServiceClients& clients, RunContext& run, MigrationView& view, QString* failure);
+
+struct MigrationOutcome {
+    int outcome = 1;  // 0 migrated; 1 failed (a name still taken after the retry included)
+    QString name;     // the name of the last attempt: the copy's name when migrated
+    QString renamed;  // the name it was migrated under after the retry; empty otherwise
+    QString failure;  // why it was not migrated
+};
+
+// The item under its name (prefixed when the job says so), and once more under the kind word
+// before it when that name is taken. A stop asked for before the retry leaves it unsent.
+MigrationOutcome migrateItem(const MigrationJob& job, const MigrationItem& item, ServiceClients& clients,
+                             RunContext& run, MigrationView& view);
+
+} // namespace repodesk

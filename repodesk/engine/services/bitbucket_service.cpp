@@ -1,0 +1,106 @@
+// bitbucket: basic authentication on IdHTTP2 with the user part of "workspace,user",
+// pages by the answer's "next" member; emptiness asked of each repository's commits.
+#include "repodesk/engine/accounts/kinds.h"
+#include "repodesk/engine/listing/listing_pages.h"
+#include "repodesk/engine/services/request_bodies.h"
+#include "repodesk/engine/http/request_text.h"
+#include "repodesk/engine/services/service_common.h"
+
+namespace repodesk {
+namespace {
+
+void signIn(HttpClient& http, const Account& account)
+{
+    http.setUsername(splitBitbucketId(account.id).user);
+    http.setPassword(account.pat);
+}
+
+QString workspaceAddress(const Account& account)
+{
+    return account.url + QLatin1Char('/') + splitBitbucketId(account.id).workspace + QLatin1Char('/');
+}
+
+// links.clone[0].href, as far as the answer goes.
+void readCloneLink(CreationResult& result)
+{
+    const nlohmann::json repository = parsedAnswer(result.outcome.answer.body);
+    result.addressMember = QStringLiteral("links");
+    const auto links = repository.find("links");
+    if (links == repository.end() || !links->is_object())
+        return;
+    result.addressMember = QStringLiteral("clone");
+    const auto clone = links->find("clone");
+    if (clone == links->end() || !clone->is_array())
+        return;
+    result.cloneLinks = static_cast<int>(clone->size());
+    result.addressMember = QStringLiteral("clone[0].href");
+    if (const auto href = clone->empty() ? std::nullopt : textMember(clone->front(), "href"))
+        result.newAddress = *href;
+}
+
+class BitbucketService : public HostingService {
+public:
+    using HostingService::HostingService;
+
+    QString listingAddress() const override { return workspaceAddress(account_) + QStringLiteral("?pagelen=100"); }
+    void startListing() override { signIn(clients_.IdHTTP2, account_); }
+    HttpResponse fetchPage(const QString& address) override { return clients_.IdHTTP2.get(address); }
+    QString nextPage(const HttpResponse& answer, int, const QString&) const override
+    {
+        return nextMember(answer.body);
+    }
+
+    CreationResult create(const NewRepository& repository) override
+    {
+        CreationResult result;
+        // The name is the last segment of the address: encoded, so it cannot change the path.
+        result.address = workspaceAddress(account_) + percentEncodedSegment(repository.name.toLower());
+        result.body = bitbucketCreationBody(repository.isPrivate, repository.description);
+        HttpClient& http = clients_.IdHTTP2;
+        signIn(http, account_);
+        http.setAccept(QStringLiteral("application/json"));
+        http.setContentType(QStringLiteral("application/json"));
+        result.outcome = callService([&] { return http.post(result.address, result.body.toUtf8()); });
+        if (result.outcome.status() != 200)
+            return result;
+        result.answerIsObject = parsedAnswer(result.outcome.answer.body).is_object();
+        result.created = result.answerIsObject;
+        if (result.created)
+            readCloneLink(result);
+        return result;
+    }
+
+    DeletionResult remove(const QString& name, const QString&) override
+    {
+        DeletionResult result;
+        result.address = workspaceAddress(account_) + percentEncodedSegment(name);
+        clients_.IdHTTP1.clearCustomHeaders();
+        clients_.IdHTTP1.addCustomHeader(QStringLiteral("Content-Type: application/json"));
+        HttpClient& http = clients_.IdHTTP2;
+        http.setBasicAuthentication(true);
+        signIn(http, account_);
+        result.outcome = callService([&] { return http.del(result.address); });
+        return result;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<HostingService> makeBitbucketService(const Account& account, ServiceClients& clients)
+{
+    return std::make_unique<BitbucketService>(account, clients);
+}
+
+CommitsProbe probeBitbucketCommits(const Account& account, ServiceClients& clients, const QString& name)
+{
+    signIn(clients.IdHTTP2, account);
+    // The name comes from the service's answer: encoded, it stays one path segment.
+    CommitsProbe probe;
+    probe.answer =
+        clients.IdHTTP2.get(workspaceAddress(account) + percentEncodedSegment(name) + QStringLiteral("/commits"));
+    // Only the service's list of commits can tell; a short error answer says nothing about them.
+    probe.empty = probe.answer.status >= 200 && probe.answer.status < 300 && probe.answer.body.size() < 30;
+    return probe;
+}
+
+} // namespace repodesk

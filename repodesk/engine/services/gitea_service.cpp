@@ -1,0 +1,85 @@
+// gitea: "Authorization: token" on IdHTTP1 (never the token in an address), pages by
+// number while the Link header announces a next one; a migration target clones the
+// source itself (/repos/migrate).
+#include "repodesk/engine/services/request_bodies.h"
+#include "repodesk/engine/http/request_text.h"
+#include "repodesk/engine/services/service_common.h"
+
+namespace repodesk {
+namespace {
+
+class GiteaService : public HostingService {
+public:
+    using HostingService::HostingService;
+
+    QString listingAddress() const override { return account_.url + QStringLiteral("/user/repos"); }
+    QString firstPageAddress() const override { return page(1); }
+    void startListing() override
+    {
+        clients_.IdHTTP1.clearCustomHeaders();
+        clients_.IdHTTP1.addCustomHeader(authorization());
+    }
+    HttpResponse fetchPage(const QString& address) override { return clients_.IdHTTP1.get(address); }
+    QString nextPage(const HttpResponse& answer, int number, const QString&) const override
+    {
+        return answer.header("Link").contains("rel=\"next\"") ? page(number + 1) : QString();
+    }
+
+    CreationResult create(const NewRepository& repository) override
+    {
+        clients_.IdHTTP1.setAccept(QStringLiteral("application/vnd.hmrc.1.0+json"));
+        // The token goes in a header, never in the address, where server logs and proxies keep it.
+        return createWithToken(clients_.IdHTTP1, {authorization()}, account_.url + QStringLiteral("/user/repos"),
+                               creationBody(repository.isPrivate, repository.description, repository.name), false,
+                               "clone_url");
+    }
+
+    DeletionResult remove(const QString& name, const QString&) override
+    {
+        return deleteWithToken(clients_.IdHTTP1,
+                               account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') +
+                                   percentEncodedSegment(name),
+                               authorization());
+    }
+
+    ImportResult importFrom(const ImportSource& source, const NewRepository& repository) override
+    {
+        HttpClient& http = clients_.IdHTTP1;
+        http.clearCustomHeaders();
+        http.addCustomHeader(QStringLiteral("Content-Type: application/json"));
+        http.addCustomHeader(authorization());
+
+        ImportResult result;
+        result.address = account_.url + QStringLiteral("/repos/migrate");
+        // The new repository belongs to this account, whoever that is.
+        const QString& owner = account_.id;
+        const QString body = giteaMigrationBody({source.user, source.password}, source.cloneUrl, repository.name,
+                                                repository.description, owner);
+        result.shownBody = giteaMigrationBody({source.user, masked(source.password)}, source.cloneUrl, repository.name,
+                                              repository.description, owner);
+        http.addCustomHeader(QStringLiteral("accept: application/json"));
+        http.setContentType(QStringLiteral("application/json"));
+        // gitea answers only once its clone is done: no stall rule, a long overall limit.
+        result.outcome =
+            callService([&] { return http.post(result.address, body.toUtf8(), clients_.migrationLimits); });
+        http.disconnect();
+        return result;
+    }
+
+private:
+    QString authorization() const { return QStringLiteral("Authorization: token ") + account_.pat; }
+    QString page(int number) const
+    {
+        return account_.url + QStringLiteral("/user/repos?page=") + QString::number(number) +
+               QStringLiteral("&limit=50");
+    }
+};
+
+} // namespace
+
+std::unique_ptr<HostingService> makeGiteaService(const Account& account, ServiceClients& clients)
+{
+    return std::make_unique<GiteaService>(account, clients);
+}
+
+} // namespace repodesk

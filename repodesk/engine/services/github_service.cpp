@@ -1,0 +1,78 @@
+// github: "Authorization: bearer" on IdHTTP1, pages by the Link header; a migration
+// target creates an empty repository and then asks for a source import into it.
+#include "repodesk/engine/http/answer_text.h"
+#include "repodesk/engine/listing/listing_pages.h"
+#include "repodesk/engine/services/request_bodies.h"
+#include "repodesk/engine/http/request_text.h"
+#include "repodesk/engine/services/service_common.h"
+
+namespace repodesk {
+namespace {
+
+class GithubService : public HostingService {
+public:
+    using HostingService::HostingService;
+
+    QString listingAddress() const override { return account_.url + QStringLiteral("/user/repos"); }
+    void startListing() override
+    {
+        clients_.IdHTTP1.clearCustomHeaders();
+        clients_.IdHTTP1.addCustomHeader(authorization());
+    }
+    HttpResponse fetchPage(const QString& address) override { return clients_.IdHTTP1.get(address); }
+    QString nextPage(const HttpResponse& answer, int, const QString& pageAddress) const override
+    {
+        return nextLink(answer.header("Link"), pageAddress);
+    }
+
+    CreationResult create(const NewRepository& repository) override
+    {
+        return createWithToken(clients_.IdHTTP1, {authorization(), QStringLiteral("accept: application/json")},
+                               account_.url + QStringLiteral("/user/repos"),
+                               creationBody(repository.isPrivate, repository.description, repository.name), false,
+                               "html_url");
+    }
+
+    DeletionResult remove(const QString& name, const QString&) override
+    {
+        clients_.IdHTTP1.setUserAgent(account_.id);
+        return deleteWithToken(clients_.IdHTTP1,
+                               account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') +
+                                   percentEncodedSegment(name),
+                               authorization());
+    }
+
+    ImportResult importFrom(const ImportSource& source, const NewRepository& repository) override
+    {
+        ImportResult result;
+        result.creation = create(repository);
+        if (!result.creation->created)
+            return result;
+
+        HttpClient& http = clients_.IdHTTP1;
+        http.clearCustomHeaders();
+        http.addCustomHeader(QStringLiteral("Content-Type: application/json"));
+        http.addCustomHeader(QStringLiteral("Authorization: token ") + account_.pat);
+        result.address = account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') +
+                         percentEncodedSegment(repository.name) + QStringLiteral("/import");
+        const QString body = githubImportBody({source.user, source.password}, source.cloneUrl);
+        result.shownBody = githubImportBody({source.user, masked(source.password)}, source.cloneUrl);
+        http.addCustomHeader(QStringLiteral("accept: application/json"));
+        http.setContentType(QStringLiteral("application/json"));
+        result.outcome = callService([&] { return http.put(result.address, body.toUtf8()); });
+        http.disconnect();
+        return result;
+    }
+
+private:
+    QString authorization() const { return QStringLiteral("Authorization: bearer ") + account_.pat; }
+};
+
+} // namespace
+
+std::unique_ptr<HostingService> makeGithubService(const Account& account, ServiceClients& clients)
+{
+    return std::make_unique<GithubService>(account, clients);
+}
+
+} // namespace repodesk

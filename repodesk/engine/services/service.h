@@ -1,0 +1,158 @@
+#pragma once
+// What repodesk asks of a hosting service, behind one interface: one implementation per
+// service (github_service.cpp, gitlab_service.cpp, gitea_service.cpp,
+// bitbucket_service.cpp), each with that service's addresses, headers, bodies and answers.
+// No widgets: every call returns a typed result that the window shows. The kind of an
+// account is decided once, when the account is read (Account::kind).
+//
+// The services share the window's two HTTP clients: settings a request changes (custom
+// header lines, Accept, User-Agent, basic authentication) stay for later requests, as
+// the services have always been asked. One run at a time uses them.
+#include "common/core/settings.h"
+#include "repodesk/engine/listing/field_map.h"
+#include "repodesk/engine/http/http_client.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace repodesk {
+
+// One account of the credentials file and the service its requests take the form of.
+struct Account {
+    QString label;
+    QString url;
+    QString id;
+    QString pat;
+    HostKind kind = HostKind::unknown;
+};
+
+// The two clients every service shares, and the limits of gitea's migration request:
+// gitea answers it only once its clone is done, so it has no stall rule, only a long
+// overall limit.
+struct ServiceClients {
+    HttpClient IdHTTP1{QStringLiteral("IdHTTP1"), false};
+    HttpClient IdHTTP2{QStringLiteral("IdHTTP2"), true};
+    HttpLimits migrationLimits{HttpLimits().answerBytes, common::migrationTimeLimit(), std::chrono::seconds(0)};
+};
+
+// One request's outcome: the answer, or the transport failure that took its place
+// (then status 0 and no body).
+struct Outcome {
+    HttpResponse answer;
+    QString failureLine;  // "class name:message"; empty when the service answered
+    QString failureClass; // the class name alone
+    bool answered() const { return failureLine.isEmpty(); }
+    int status() const { return answer.status; }
+    bool succeeded() const { return answer.status >= 200 && answer.status < 300; }
+};
+
+struct NewRepository {
+    QString name;
+    QString description;
+    bool isPrivate = true;
+};
+
+struct CreationResult {
+    QString address; // where the request went
+    QString body;    // what it carried
+    Outcome outcome;
+    bool created = false;        // the service's own success test
+    bool answerIsObject = false; // the answer parsed as a JSON object
+    // The member naming the new repository's address ("html_url", "clone_url",
+    // "http_url_to_repo", bitbucket's links.clone[0].href), and its value; the value
+    // is null when the answer lacks it.
+    QString addressMember;
+    QString newAddress;
+    QString cloneAddress; // github: the answer's "clone_url", the target of a git copy
+    int cloneLinks = -1;  // bitbucket: the elements of links.clone; -1 when not reached
+};
+
+struct DeletionResult {
+    QString address;
+    Outcome outcome;
+};
+
+// What a migration target needs to fetch a repository from its source.
+struct ImportSource {
+    QString cloneUrl;
+    QString user;     // the source account's id, whole
+    QString password; // the source account's pat
+};
+
+struct ImportResult {
+    // github: the empty repository made first; the import follows only when it was created.
+    std::optional<CreationResult> creation;
+    QString address;   // empty when no import request was sent
+    QString shownBody; // the body with the password masked
+    Outcome outcome;
+    // github: the import API is gone (404, or 410 while it was being retired).
+    bool importGone() const { return outcome.status() == 404 || outcome.status() == 410; }
+};
+
+// bitbucket's commits request for one repository.
+struct CommitsProbe {
+    HttpResponse answer;
+    bool empty = false; // only a 2xx answer shorter than 30 bytes says so
+};
+
+class HostingService {
+public:
+    HostingService(Account account, ServiceClients& clients) : account_(std::move(account)), clients_(clients) {}
+    virtual ~HostingService() = default;
+    HostingService(const HostingService&) = delete;
+    HostingService& operator=(const HostingService&) = delete;
+
+    const Account& account() const { return account_; }
+
+    // Listing: the address shown, the first page's, the credentials for the pages,
+    // one page (transport failures raise), and the next page's address after it
+    // (empty at the last). The pages are fetched on a thread of their own.
+    virtual QString listingAddress() const = 0;
+    virtual QString firstPageAddress() const { return listingAddress(); }
+    virtual void startListing() = 0;
+    virtual HttpResponse fetchPage(const QString& address) = 0;
+    virtual QString nextPage(const HttpResponse& answer, int page, const QString& pageAddress) const = 0;
+    // Closes the connection kept open after the pages.
+    void endListing() { clients_.IdHTTP1.disconnect(); }
+
+    virtual CreationResult create(const NewRepository& repository) = 0;
+    // path: gitlab finds a project by it where the listing gave one.
+    virtual DeletionResult remove(const QString& name, const QString& path) = 0;
+    // A copy of the source's repository in this account, under name (gitea and github only).
+    virtual ImportResult importFrom(const ImportSource& source, const NewRepository& repository);
+
+protected:
+    Account account_;
+    ServiceClients& clients_;
+};
+
+// The service of an account's kind; nullptr for the unknown kind.
+std::unique_ptr<HostingService> makeService(const Account& account, ServiceClients& clients);
+
+// bitbucket's commits request with the account's credentials (a raised transport failure
+// ends the listing). The answer's shape decides it, so it is asked of any account.
+CommitsProbe probeBitbucketCommits(const Account& account, ServiceClients& clients, const QString& name);
+
+// The outcome of one call of the client: a transport failure is caught and described.
+template <class Call> Outcome callService(Call&& call);
+
+} // namespace repodesk
+
+#include "repodesk/engine/http/transport_failure.h"
+
+namespace repodesk {
+
+template <class Call> Outcome callService(Call&& call)
+{
+    Outcome outcome;
+    try {
+        outcome.answer = call();
+    } catch (const HttpTransportError& failure) {
+        outcome.failureLine = transportFailureLine(failure);
+        outcome.failureClass = transportFailureClass(failure);
+    }
+    return outcome;
+}
+
+} // namespace repodesk

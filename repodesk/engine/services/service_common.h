@@ -1,0 +1,31 @@
+#pragma once
+// What the four services share in sending their requests and reading their answers.
+#include "repodesk/engine/services/service.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace repodesk {
+
+// An answer parsed with the depth bound, whatever its bytes; discarded when it does not parse.
+nlohmann::json parsedAnswer(const QByteArray& body);
+
+// The text value of an object's member; none when the value is no object or lacks it.
+std::optional<QString> textMember(const nlohmann::json& object, const char* name);
+
+// A creation as the token services send it: the custom header lines in their order, a JSON
+// content type and the body posted. Created on 201 (with objectRequired, only when the
+// answer is a JSON object); the answer gives addressMember and, where it has it, "clone_url".
+CreationResult createWithToken(HttpClient& http, const QStringList& headerLines, const QString& address,
+                               const QString& body, bool objectRequired, const char* addressMember);
+
+// A DELETE as the token services send it: the custom lines a JSON content type and the
+// service's authorization line.
+DeletionResult deleteWithToken(HttpClient& http, const QString& address, const QString& authorization);
+
+std::unique_ptr<HostingService> makeGithubService(const Account& account, ServiceClients& clients);
+std::unique_ptr<HostingService> makeGitlabService(const Account& account, ServiceClients& clients);
+std::unique_ptr<HostingService> makeGiteaService(const Account& account, ServiceClients& clients);
+std::unique_ptr<HostingService> makeBitbucketService(const Account& account, ServiceClients& clients);
+
+} // namespace repodesk

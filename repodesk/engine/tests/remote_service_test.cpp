@@ -1,0 +1,96 @@
+// The service layer as the Windows build runs it under wine: against the simulator running
+// natively on the loopback over HTTPS, through the system's TLS with the simulator's CA.
+// REPODESK_REMOTE_CREDENTIALS names the credentials file the simulator wrote, REPODESK_REMOTE_SEED
+// its seed, CURL_CA_BUNDLE its CA; without them there is nothing to talk to and the tests skip.
+#include "repodesk/engine/accounts/account_file.h"
+#include "repodesk/engine/listing/listing_run.h"
+#include "repodesk/engine/run/run_context.h"
+#include "repodesk/engine/services/service.h"
+
+#include <QFile>
+#include <QSet>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace repodesk {
+namespace {
+
+struct Remote : ::testing::Test {
+    void SetUp() override
+    {
+        const QString credentials = qEnvironmentVariable("REPODESK_REMOTE_CREDENTIALS");
+        const QString seedPath = qEnvironmentVariable("REPODESK_REMOTE_SEED");
+        if (credentials.isEmpty() || seedPath.isEmpty())
+            GTEST_SKIP() << "no simulator: REPODESK_REMOTE_CREDENTIALS and REPODESK_REMOTE_SEED are unset";
+        accounts = readAccountFile(credentials, false, QString()).accounts;
+        QFile seedFile(seedPath);
+        ASSERT_TRUE(seedFile.open(QIODevice::ReadOnly)) << seedPath.toStdString();
+        seed = nlohmann::json::parse(seedFile.readAll().toStdString());
+    }
+
+    // The names the seed gives the account of this label ("hostsim-<kind>-<login>").
+    QSet<QString> seededNames(const QString& label) const
+    {
+        QSet<QString> names;
+        for (const auto& account : seed.at("accounts")) {
+            const QString seededLabel = QString::fromStdString("hostsim-" + account.at("kind").get<std::string>() + "-" +
+                                                               account.at("login").get<std::string>());
+            if (seededLabel == label)
+                for (const auto& repository : account.at("repositories"))
+                    names.insert(QString::fromStdString(repository.at("name").get<std::string>()));
+        }
+        return names;
+    }
+
+    static QSet<QString> listedNames(HostingService& service, ServiceClients& clients)
+    {
+        DirectRun run;
+        QSet<QString> names;
+        const ListingResult result = listAccount(service, clients, run, [&](ListingRows rows) {
+            for (const ListedRepository& repository : rows.repositories)
+                names.insert(repository.name);
+        });
+        EXPECT_FALSE(result.failure) << "the listing failed";
+        EXPECT_TRUE(result.refused.isEmpty()) << result.refused.toStdString();
+        EXPECT_TRUE(result.cut.isEmpty()) << result.cut.toStdString();
+        return names;
+    }
+
+    AccountLists accounts;
+    nlohmann::json seed;
+};
+
+TEST_F(Remote, EveryAccountListsItsSeededRepositories)
+{
+    ASSERT_EQ(accounts.size(), 4);
+    for (int i = 0; i < accounts.size(); ++i) {
+        SCOPED_TRACE(accounts.labels[i].toStdString());
+        ServiceClients clients;
+        const std::unique_ptr<HostingService> service = makeService(accounts.at(i), clients);
+        ASSERT_TRUE(service);
+        const QSet<QString> seeded = seededNames(accounts.labels[i]);
+        EXPECT_FALSE(seeded.isEmpty());
+        EXPECT_EQ(listedNames(*service, clients), seeded);
+    }
+}
+
+TEST_F(Remote, EveryAccountCreatesAndDeletesARepository)
+{
+    const QString name = QStringLiteral("made-under-wine");
+    for (int i = 0; i < accounts.size(); ++i) {
+        SCOPED_TRACE(accounts.labels[i].toStdString());
+        ServiceClients clients;
+        const std::unique_ptr<HostingService> service = makeService(accounts.at(i), clients);
+        ASSERT_TRUE(service);
+        const CreationResult created = service->create({name, QStringLiteral("checked from Windows"), true});
+        EXPECT_TRUE(created.created) << created.outcome.failureLine.toStdString() << " " << created.outcome.status();
+        EXPECT_TRUE(listedNames(*service, clients).contains(name));
+        const DeletionResult deleted = service->remove(name, QString());
+        EXPECT_TRUE(deleted.outcome.succeeded()) << deleted.outcome.failureLine.toStdString() << " "
+                                                 << deleted.outcome.status();
+        EXPECT_FALSE(listedNames(*service, clients).contains(name));
+    }
+}
+
+} // namespace
+} // namespace repodesk

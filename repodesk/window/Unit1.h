@@ -1,0 +1,159 @@
+#pragma once
+// repodesk's main window. Controls and their jobs:
+//   ComboBox1 account selector; List, Delete, Create, Migrate the four operations;
+//   CheckBox1 "private" for creation; ComboBox2 migration target; cprefix prefixes
+//   migrated names with the kind word shown in Prefix; id and pat show the listed
+//   account (pat masked); Label1..Label5 addresses, kinds, counts and status codes;
+//   LabeledEdit1 repository name, LabeledEdit2 description; clone_url the clicked
+//   row's address; SelectAll checks or clears every row; ListView1 the repository
+//   table; Memo1 the log; Memo2 the progress of deletion and migration. While an
+//   operation runs (on a thread of its own), RunProgress, RunStatus and Cancel under the
+//   table show how far it is and stop it (Esc too); the operation buttons wait meanwhile.
+#include "common/core/settings.h"
+#include "repodesk/engine/accounts/account_lists.h"
+#include "repodesk/engine/accounts/credentials_folders.h"
+#include "repodesk/window/display_batch.h"
+#include "repodesk/engine/listing/field_map.h"
+#include "repodesk/window/listing_feed.h"
+#include "repodesk/engine/listing/listing_run.h"
+#include "repodesk/engine/migration/migration_run.h"
+#include "repodesk/window/operation_run.h"
+#include "repodesk/window/repo_record.h"
+#include "repodesk/engine/services/service.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace repodesk {
+
+namespace Ui {
+class TForm1;
+}
+class Prompts;
+
+class RepoTableModel;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // arguments: the command-line arguments after the program name.
+    // folders: the directory that stands for "beside the executable", and the user's
+    // configuration folder.
+    TForm1(const QStringList& arguments, const CredentialsFolders& folders, Prompts& prompts,
+           QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up and accounts.
+    void loadAccounts(const QString& path, bool encrypted);
+
+    // Listing and the repository table.
+    std::vector<RepoRecord> checkedRecords() const;
+
+    // Deletion. path: the row's path where the listing gave one. True when the service
+    // answered with a success status; refusal, when given, receives "<status> <reason>" otherwise.
+    bool deleteRepository(const QString& name, const QString& path = QString(), QString* refusal = nullptr);
+    // Tells whether Ctrl and the left Alt key are held; tests replace it.
+    void setDeleteChordQuery(std::function<bool()> query) { deleteChordHeld_ = std::move(query); }
+
+    // Migration. -1: the name is taken; 0: migrated; 1: failed. failure, when given,
+    // receives why an attempt did not migrate (status and reason, transport failure, refusal).
+    int migrateRepository(const QString& name, const QString& cloneUrl, const QString& description,
+                          QString* failure = nullptr);
+    // The limits of gitea's migration request (tests shorten them).
+    void setMigrationLimits(const HttpLimits& limits) { clients_.migrationLimits = limits; }
+
+    // An operation runs: from its click until its last result is shown.
+    bool isRunning() const { return run_->isRunning(); }
+
+    // Process-wide state, readable by tests.
+    const AccountLists& accounts() const { return accounts_; }
+    const AccountLists& targets() const { return targets_; }
+    int currentAccount() const { return currentAccount_; }
+    const QString& currentKind() const { return currentKind_; }
+    int currentTarget() const { return currentTarget_; }
+    // The account whose listing the table shows; -1 before the first listing.
+    int listedAccount() const { return listedAccount_; }
+    HostKind responseKind() const { return responseKind_; }
+    HttpClient& IdHTTP1() { return clients_.IdHTTP1; }
+    HttpClient& IdHTTP2() { return clients_.IdHTTP2; }
+
+signals:
+    // The running operation ended and everything it had to show is shown.
+    void runFinished();
+
+public slots:
+    void ComboBox1Change(int index);
+    void ListClick();
+    void SelectAllClick();
+    void ListView1Click();
+    void CreateClick();
+    void DeleteClick();
+    void MigrateClick();
+    void ComboBox2Change(int index);
+    // Stops the running operation after the request in flight (Esc too).
+    void CancelClick();
+
+private:
+    void startUp(const QStringList& arguments, const CredentialsFolders& folders);
+    // True when the table's rows were listed for the current account; else says so in a message.
+    bool rowsBelongToCurrentAccount();
+    // The operation runs: the buttons wait, the status line shows, the cursor is busy.
+    void startRun(std::function<void(RunContext&)> work);
+    void runEnded();
+    void showProgress(int done, int total, const QString& text);
+    // The Migrate button as the listing and the target choice leave it, applied when no run goes.
+    void setMigrateEnabled(bool enabled);
+
+    // The work of the operations, on the run's thread: they hand the window what to show.
+    // False for the unknown kind, whose labels it shows.
+    bool showListingStart(const Account& account);
+    void listOn(RunContext& run, int index, const Account& account);
+    void showAccountBoxes(const Account& account);
+    bool removeOne(RunContext& run, HostingService* service, const QString& name, const QString& path,
+                   QString* refusal);
+    MigrationJob migrationJob() const;
+    class MigrationShown; // the window as a migration's view
+
+    // The view of each operation's results, with the texts and order of lines of each service.
+    // A page's rows as they arrive (the first page's start the table and Memo1 again), then the end.
+    void showListingRows(const ListingPagesShown& pages);
+    RepoRecord showRepository(const ListedRepository& repository);
+    void showListingEnd(const ListingResult& result);
+    // True when the service confirmed the creation. base: the account's base address.
+    bool showCreation(HostKind kind, const QString& base, const CreationResult& result);
+    void showDeletion(const DeletionResult& result);
+    void showImport(const Account& target, const QString& name, const ImportResult& result);
+    void showGitCopyStart(const QString& cloneUrl, const QString& targetClone);
+    void showGitCopy(const GitCopyResult& copy);
+
+    std::unique_ptr<Ui::TForm1> ui;  // owned also while start-up throws out of the constructor
+    Prompts& prompts_;
+    ServiceClients clients_;
+
+    QString key_;
+    AccountLists accounts_;
+    AccountLists targets_;
+    int currentAccount_ = 0;
+    QString currentKind_;
+    int currentTarget_ = 0;
+
+    int listedAccount_ = -1;
+    RepoTableModel* table_ = nullptr; // ListView1's rows
+    ListingFeed* listingFeed_ = nullptr; // a listing's pages on their way to the window
+    int listingAccount_ = -1;            // the account whose listing runs
+
+    HostKind responseKind_ = HostKind::unknown;
+    bool selectAllToggle_ = false;
+    DisplayBatch displayBatch_; // Memo1 and the labels while a listing runs
+
+    std::function<bool()> deleteChordHeld_;
+    bool migrateEnabled_ = true;
+    // Last: it stops and waits for a running work before the clients go.
+    std::unique_ptr<OperationRun> run_;
+};
+
+} // namespace repodesk

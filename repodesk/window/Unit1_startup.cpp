@@ -1,0 +1,116 @@
+// Start-up: repository name, credentials file choice, key prompt, account loading,
+// and the account selector.
+#include "common/widgets/app_frame.h"
+#include "gitrun/directory_part.h"
+#include "repodesk/window/Unit1.h"
+#include "repodesk/engine/accounts/account_file.h"
+#include "repodesk/engine/accounts/kinds.h"
+#include "repodesk/window/prompts.h"
+#include "ui_Unit1.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <stdexcept>
+
+namespace repodesk {
+namespace {
+
+// The name of the directory that holds the argument's path: "C:\src\my repo\readme.txt"
+// and "C:\src\my repo\" both give "my repo"; a bare name gives an empty text.
+QString directoryNameOf(const QString& argument)
+{
+    QString directory;
+    try {
+        directory = gitrun::directoryPart(argument);
+    } catch (const gitrun::PathError& e) {
+        throw std::runtime_error(std::string("The command-line argument is not a usable path: ") + e.what());
+    }
+    const qsizetype separator = std::max(directory.lastIndexOf(QLatin1Char('/')),
+                                         directory.lastIndexOf(QLatin1Char('\\')));
+    return directory.mid(separator + 1);
+}
+
+// The selectors keep their width on the form; their lists open as wide as the longest
+// label, so every account can be told apart.
+void widenListToLongestItem(QComboBox* box)
+{
+    QAbstractItemView* list = box->view();
+    const int frame = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + frame);
+}
+
+}  // namespace
+
+void TForm1::startUp(const QStringList& arguments, const CredentialsFolders& folders)
+{
+    if (!arguments.isEmpty())
+        ui->LabeledEdit1->setText(directoryNameOf(arguments.first()));
+    ui->LabeledEdit1->setText(ui->LabeledEdit1->text().replace(QLatin1Char(' '), QLatin1Char('-')));
+
+    const CredentialsFiles files = findCredentialsFiles(folders);
+    if (!files.plain.isEmpty()) {
+        loadAccounts(files.plain, false);
+    } else {
+        QString encryptedPath = files.encrypted;
+        if (encryptedPath.isEmpty()) {
+            prompts_.message(this, QStringLiteral("urls-pats.txt needed"));
+            // The dialog opens where the next start would find the file, made if missing.
+            if (!folders.userConfig.isEmpty())
+                makePrivateFolder(folders.userConfig);
+            encryptedPath = prompts_.chooseFile(this, folders.userConfig);
+            if (encryptedPath.isEmpty())
+                throw common::QuietExit();
+        }
+        key_ = prompts_.askKey(this);
+        loadAccounts(encryptedPath, true);
+        if (!keyFits(accounts_))
+            throw std::runtime_error("The key does not fit urls-pats.txt.");
+    }
+    if (accounts_.size() == 0)
+        throw std::runtime_error("The credentials file holds no account: an account takes 5 lines, "
+                                 "not counting lines that begin with \"#\".");
+
+    ui->ComboBox1->setCurrentIndex(0);
+    ComboBox1Change(ui->ComboBox1->currentIndex());
+}
+
+void TForm1::loadAccounts(const QString& path, bool encrypted)
+{
+    const AccountFile file = readAccountFile(path, encrypted, key_);
+    // The selectors' change events wait until the lists are complete.
+    const QSignalBlocker blockAccounts(ui->ComboBox1);
+    const QSignalBlocker blockTargets(ui->ComboBox2);
+    auto append = [](AccountLists& to, const AccountLists& from) {
+        to.labels << from.labels;
+        to.urls << from.urls;
+        to.ids << from.ids;
+        to.pats << from.pats;
+        to.kinds.insert(to.kinds.end(), from.kinds.begin(), from.kinds.end());
+    };
+    append(accounts_, file.accounts);
+    append(targets_, file.targets);
+    ui->ComboBox1->addItems(file.accounts.labels);
+    ui->ComboBox2->addItems(file.targets.labels);
+    // The target selector shows the target that Migrate uses until another is chosen: the
+    // first one, or none. Selecting it here leaves the Migrate button as it is.
+    ui->ComboBox2->setCurrentIndex(targets_.size() > 0 ? 0 : -1);
+    widenListToLongestItem(ui->ComboBox1);
+    widenListToLongestItem(ui->ComboBox2);
+    if (!file.shownLines.isEmpty())
+        ui->Memo1->appendLine(file.shownLines.join(QLatin1Char('\n')));
+}
+
+void TForm1::ComboBox1Change(int index)
+{
+    // Typed text that names no account leaves the selection as it was.
+    if (index < 0 || index >= accounts_.size())
+        return;
+    currentAccount_ = index;
+    currentKind_ = kindWord(accounts_.labels[index], kSelectionOrder);
+    ui->Prefix->setText(currentKind_);
+}
+
+}  // namespace repodesk

@@ -1,0 +1,190 @@
+#include "repodesk/window/repo_table_model.h"
+
+#include "repodesk/engine/http/answer_text.h"
+
+#include <QBrush>
+#include <QPalette>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace repodesk {
+
+QColor emptyNameBackground(const QPalette& palette)
+{
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    auto step = [](int from, int to) { return from + (to - from) * 63 / 255; };
+    return QColor(step(base.red(), text.red()), step(base.green(), text.green()), step(base.blue(), text.blue()));
+}
+
+RepoTableModel::RepoTableModel(const QWidget* view, QObject* parent) : QAbstractTableModel(parent), view_(view) {}
+
+int RepoTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(order_.size());
+}
+
+int RepoTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant RepoTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Row& row = rowAt(index.row());
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case captionColumn:
+            return row.record.caption;
+        case nameColumn:
+            return row.shownName;
+        case cloneUrlColumn:
+            return row.shownCloneUrl;
+        case descriptionColumn:
+            return row.shownDescription;
+        }
+    }
+    if (role == Qt::CheckStateRole && index.column() == captionColumn)
+        return row.checked ? Qt::Checked : Qt::Unchecked;
+    // Only an empty repository's name cell has a background of its own; every other cell
+    // is drawn on the table's base, so a dark theme keeps its colours.
+    if (role == Qt::BackgroundRole && view_ && index.column() == nameColumn && row.record.empty.value_or(false))
+        return QBrush(emptyNameBackground(view_->palette()));
+    return {};
+}
+
+QVariant RepoTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* const titles[] = {"   #", "name", "clone_url", "description"};
+    return section >= 0 && section < 4 ? QString::fromLatin1(titles[section]) : QVariant();
+}
+
+Qt::ItemFlags RepoTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return index.column() == captionColumn ? flags | Qt::ItemIsUserCheckable : flags;
+}
+
+bool RepoTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::CheckStateRole || index.column() != captionColumn)
+        return false;
+    setChecked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+    return true;
+}
+
+void RepoTableModel::clear()
+{
+    beginResetModel();
+    rows_.clear();
+    order_.clear();
+    placedCount_ = 0;
+    endResetModel();
+}
+
+void RepoTableModel::addRows(std::vector<RepoRecord> records)
+{
+    if (records.empty())
+        return;
+    const int first = rowCount();
+    int lastMarked = -1;
+    beginInsertRows(QModelIndex(), first, first + int(records.size()) - 1);
+    for (RepoRecord& record : records) {
+        if (record.empty)
+            lastMarked = int(order_.size());
+        Row row;
+        row.shownName = shownLine(record.name);
+        row.shownCloneUrl = shownLine(record.clone_url);
+        row.shownDescription = shownLine(record.description);
+        row.record = std::move(record);
+        order_.push_back(int(rows_.size()));
+        rows_.push_back(std::move(row));
+    }
+    endInsertRows();
+    if (lastMarked >= 0)
+        placeUpTo(lastMarked);
+}
+
+// The same order as putting each arriving row at its place one after the other, at the
+// cost of one binary search per row: the placed rows are already in order.
+void RepoTableModel::placeUpTo(int lastMarked)
+{
+    const auto placedEnd = order_.begin() + placedCount_;
+    const auto arrivedEnd = order_.begin() + lastMarked + 1;
+    std::vector<int> arriving(placedEnd, arrivedEnd);
+    const auto before = [this](int a, int b) { return ListView1Compare(rows_[a].record.name, rows_[b].record.name) < 0; };
+    std::stable_sort(arriving.begin(), arriving.end(), before);
+
+    std::vector<int> order;
+    order.reserve(order_.size());
+    auto from = order_.begin();
+    for (int row : arriving) {
+        // After every placed row whose name compares equal or less.
+        const auto to = std::upper_bound(from, placedEnd, row, before);
+        order.insert(order.end(), from, to);
+        order.push_back(row);
+        from = to;
+    }
+    order.insert(order.end(), from, placedEnd);
+    order.insert(order.end(), arrivedEnd, order_.end());
+    placedCount_ = lastMarked + 1;
+    if (order == order_)
+        return;
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList persistent = persistentIndexList();
+    std::vector<int> newRowOf(rows_.size());
+    for (int row = 0; row < int(order.size()); ++row)
+        newRowOf[order[row]] = row;
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (const QModelIndex& index : persistent)
+        moved << this->index(newRowOf[order_[index.row()]], index.column());
+    order_ = std::move(order);
+    changePersistentIndexList(persistent, moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+RepoRecord RepoTableModel::record(int row) const
+{
+    return rowAt(row).record;
+}
+
+bool RepoTableModel::isChecked(int row) const
+{
+    return rowAt(row).checked;
+}
+
+void RepoTableModel::setChecked(int row, bool checked)
+{
+    rows_[order_[row]].checked = checked;
+    const QModelIndex cell = index(row, captionColumn);
+    emit dataChanged(cell, cell, {Qt::CheckStateRole});
+}
+
+void RepoTableModel::setAllChecked(bool checked)
+{
+    if (rows_.empty())
+        return;
+    for (Row& row : rows_)
+        row.checked = checked;
+    emit dataChanged(index(0, captionColumn), index(rowCount() - 1, captionColumn), {Qt::CheckStateRole});
+}
+
+std::vector<RepoRecord> RepoTableModel::checkedRecords() const
+{
+    std::vector<RepoRecord> records;
+    for (int row = 0; row < rowCount(); ++row)
+        if (rowAt(row).checked)
+            records.push_back(rowAt(row).record);
+    return records;
+}
+
+} // namespace repodesk

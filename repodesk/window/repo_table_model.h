@@ -1,0 +1,74 @@
+#pragma once
+// The repository table's rows (behind ListView1): one record per listed repository, its
+// check state and its empty mark. Columns show the caption, name, clone address and
+// description; the path and the id have no column. Rows arrive in batches while a
+// listing runs and take their place by name as their marks arrive.
+#include "repodesk/window/repo_record.h"
+#include "repodesk/engine/listing/table_order.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QString>
+#include <vector>
+
+class QPalette;
+class QWidget;
+
+namespace repodesk {
+
+// The background of an empty repository's name cell: a quarter of the way from the
+// table's base colour to its text colour. Silver (192, 192, 192) on black-on-white,
+// a mid grey under light text on a dark base: distinct, and readable on both.
+QColor emptyNameBackground(const QPalette& palette);
+
+class RepoTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { captionColumn = 0, nameColumn = 1, cloneUrlColumn = 2, descriptionColumn = 3 };
+
+    // view: the table, whose palette colours the empty marks; none where nothing paints
+    // the rows and only their order is wanted.
+    explicit RepoTableModel(const QWidget* view, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    void clear();
+    // Appends the records unchecked, in the order given. A record with an empty mark puts
+    // every row that arrived since the last mark at its place by name (equal names in
+    // arrival order); rows after the last mark wait at the bottom for the next one. One
+    // batch gives the same order as the same records added one at a time.
+    void addRows(std::vector<RepoRecord> records);
+
+    RepoRecord record(int row) const;
+    bool isChecked(int row) const;
+    void setChecked(int row, bool checked);
+    void setAllChecked(bool checked);
+    std::vector<RepoRecord> checkedRecords() const;
+
+private:
+    struct Row {
+        RepoRecord record;
+        // The columns show the texts made safe to show; requests take the record as the
+        // service gave it.
+        QString shownName;
+        QString shownCloneUrl;
+        QString shownDescription;
+        bool checked = false;
+    };
+
+    const Row& rowAt(int row) const { return rows_[order_[row]]; }
+    void placeUpTo(int lastMarked);
+
+    const QWidget* view_;
+    std::vector<Row> rows_;  // in arrival order: a row's index here never changes
+    std::vector<int> order_; // table row -> index in rows_
+    int placedCount_ = 0;    // the first rows of order_ stand at their place by name
+};
+
+} // namespace repodesk

@@ -1,0 +1,783 @@
+// The repository table and the listing: order, marks, check boxes, clicks, pages.
+#include "common/output_view/output_view.h"
+#include "common/testing/recording_prompts.h"
+#include "hostsim/server.h"
+#include "repodesk/window/Unit1.h"
+#include "repodesk/engine/listing/listing_pages.h"
+#include "repodesk/window/repo_table_model.h"
+#include "repodesk/engine/listing/table_order.h"
+#include "repodesk/window/testing/recording_prompts.h"
+#include "repodesk/window/testing/repo_table_access.h"
+#include "repodesk/window/testing/run_wait.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace repodesk {
+namespace {
+
+using hostsim::Kind;
+
+// Every simulator of this test binary writes its throw-away CA into one directory, whose
+// file the HTTP clients read (the variable is read once, before the first client).
+class CaDirectory : public ::testing::Environment {
+public:
+    static QString path() { return dir().path(); }
+
+private:
+    static QTemporaryDir& dir()
+    {
+        static QTemporaryDir directory;
+        return directory;
+    }
+    void SetUp() override { setenv("CURL_CA_BUNDLE", qPrintable(path() + "/hostsim-ca.pem"), 1); }
+};
+::testing::Environment* const caEnvironment = ::testing::AddGlobalTestEnvironment(new CaDirectory);
+
+// A window over a credentials file of the given 5-line records.
+class Window {
+public:
+    explicit Window(const QStringList& credentialLines = {"free", "gitea-main", "http://127.0.0.1:1", "alice", "t0k"})
+    {
+        QFile file(dir.filePath("noenc-urls-pats.txt"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((credentialLines.join("\n") + "\n").toUtf8());
+        file.close();
+        form = std::make_unique<TForm1>(QStringList{}, dir.path(), prompts);
+    }
+
+    template <class T> T* control(const char* name) const { return form->findChild<T*>(QString::fromLatin1(name)); }
+    QTreeView* view() const { return testing::tableView(*form); }
+    RepoTableModel& table() const { return testing::tableModel(*form); }
+    QStringList column(int column) const { return testing::columnTexts(*form, column); }
+    // The brush a cell is drawn on; none when the table's base shows.
+    QBrush background(int row, int column) const
+    {
+        return table().index(row, column).data(Qt::BackgroundRole).value<QBrush>();
+    }
+
+    QTemporaryDir dir;
+    testing::RecordingPrompts prompts;
+    std::unique_ptr<TForm1> form;
+};
+
+struct NameOrder {
+    const char* test;
+    QString first;
+    QString second;
+    int sign;
+};
+
+class NameOrderTest : public ::testing::TestWithParam<NameOrder> {};
+
+TEST_P(NameOrderTest, ComparesAtoZWithoutCaseAndTheRestByCodeValue)
+{
+    const NameOrder& order = GetParam();
+    const int result = ListView1Compare(order.first, order.second);
+    EXPECT_EQ((result > 0) - (result < 0), order.sign);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameOrderTest,
+                         ::testing::Values(NameOrder{"SameLettersOtherCase", "Alpha", "aLPHA", 0},
+                                           NameOrder{"LetterBeforeLetter", "alpha", "Beta", -1},
+                                           NameOrder{"PrefixFirst", "alpha", "alpha2", -1},
+                                           // a-z count as A-Z, so "_" (between Z and a) sorts after every letter.
+                                           NameOrder{"UnderscoreAfterLetters", "a_b", "aZb", 1},
+                                           NameOrder{"DigitBeforeLetter", "9", "a", -1},
+                                           NameOrder{"AccentedLettersKeepTheirCase", u"\u00e9"_qs, u"\u00c9"_qs, 1},
+                                           NameOrder{"Equal", "x-1", "x-1", 0}),
+                         [](const ::testing::TestParamInfo<NameOrder>& info) { return std::string(info.param.test); });
+
+RepoRecord record(int position, const QString& name, std::optional<bool> empty)
+{
+    return {QString::number(position), name, "https://host/" + name + ".git", {}, {}, {}, empty};
+}
+
+struct TableTest : ::testing::Test {
+    Window window;
+    RepoTableModel& table = window.table();
+
+    void add(int position, const QString& name, std::optional<bool> empty)
+    {
+        table.addRows({record(position, name, empty)});
+    }
+};
+
+TEST_F(TableTest, RowsTakeTheirPlaceByNameWhenMarkedAndKeepTheirPosition)
+{
+    add(1, "beta", false);
+    add(2, "Alpha", true);
+    add(3, "alpha2", false);
+    EXPECT_EQ(window.column(1), (QStringList{"Alpha", "alpha2", "beta"}));
+    EXPECT_EQ(window.column(0), (QStringList{"2", "3", "1"}));
+    EXPECT_EQ(window.column(2)[0], "https://host/Alpha.git");
+}
+
+TEST_F(TableTest, UnmarkedRowStaysAtTheBottomUntilTheNextMark)
+{
+    add(1, "zeta", false);
+    add(2, "beta", std::nullopt);
+    EXPECT_EQ(window.column(1), (QStringList{"zeta", "beta"}));
+    add(3, "gamma", true);
+    add(4, "alpha", std::nullopt);
+    EXPECT_EQ(window.column(1), (QStringList{"beta", "gamma", "zeta", "alpha"}));
+}
+
+// Rows arrive a page at a time; the order must not depend on how they were cut into batches.
+TEST_F(TableTest, OneBatchGivesTheOrderOfRowsAddedOneAtATime)
+{
+    const std::vector<RepoRecord> arriving{record(1, "delta", false),    record(2, "Beta", std::nullopt),
+                                           record(3, "beta", true),      record(4, "alpha", std::nullopt),
+                                           record(5, "Delta", false),    record(6, "_under", true),
+                                           record(7, "zeta", std::nullopt), record(8, "ALPHA", std::nullopt)};
+    for (const RepoRecord& one : arriving)
+        table.addRows({one});
+    const QStringList oneAtATime = window.column(0);
+
+    for (const std::vector<std::size_t>& cuts : {std::vector<std::size_t>{8}, {3, 8}, {1, 5, 8}, {2, 4, 6, 8}}) {
+        table.clear();
+        std::size_t from = 0;
+        for (std::size_t to : cuts) {
+            table.addRows({arriving.begin() + from, arriving.begin() + to});
+            from = to;
+        }
+        EXPECT_EQ(window.column(0), oneAtATime) << cuts.size() << " batches";
+    }
+    EXPECT_EQ(oneAtATime, (QStringList{"4", "2", "3", "1", "5", "6", "7", "8"}));
+
+    // A listing printed outside the window comes in the same order.
+    std::vector<QStringView> names;
+    int lastMarked = -1;
+    for (const RepoRecord& one : arriving) {
+        if (one.empty)
+            lastMarked = int(names.size());
+        names.push_back(one.name);
+    }
+    QStringList printed;
+    for (const int index : tableOrder(names, lastMarked))
+        printed << arriving[std::size_t(index)].caption;
+    EXPECT_EQ(printed, oneAtATime);
+}
+
+// The user may tick or select rows while a listing goes on; they follow their rows.
+TEST_F(TableTest, TicksAndTheSelectionFollowTheirRowsWhenLaterRowsTakeTheirPlace)
+{
+    add(1, "mike", false);
+    add(2, "zulu", false);
+    table.setChecked(1, true);
+    window.view()->setCurrentIndex(table.index(1, 1));
+    table.addRows({record(3, "alpha", false), record(4, "november", true)});
+
+    EXPECT_EQ(window.column(1), (QStringList{"alpha", "mike", "november", "zulu"}));
+    ASSERT_EQ(window.form->checkedRecords().size(), 1u);
+    EXPECT_EQ(window.form->checkedRecords()[0].name, "zulu");
+    window.form->ListView1Click();
+    EXPECT_EQ(window.control<QLineEdit>("clone_url")->text(), "https://host/zulu.git");
+}
+
+// Only an empty repository's name cell has a background of its own; every other cell is
+// drawn on the palette's base, so a dark theme keeps its colours.
+TEST_F(TableTest, EmptyRepositoryHasADistinctNameCellAndEverythingElseThePalettesBase)
+{
+    add(1, "empty-one", true);
+    add(2, "full", false);
+    add(3, "unknown", std::nullopt);
+    for (int i = 0; i < 3; ++i) {
+        for (int column = 0; column < 4; ++column) {
+            if (window.column(1)[i] == "empty-one" && column == 1)
+                EXPECT_EQ(window.background(i, column).color(), emptyNameBackground(window.view()->palette()));
+            else
+                EXPECT_EQ(window.background(i, column).style(), Qt::NoBrush) << i << "," << column;
+        }
+    }
+}
+
+double relativeLuminance(const QColor& colour)
+{
+    auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// Contrast ratio as the web's accessibility guidelines define it (1 to 21).
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette paletteOf(const QColor& base, const QColor& text)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    return palette;
+}
+
+struct PaletteCase {
+    const char* name;
+    QPalette palette;
+};
+
+class EmptyNameBackground : public ::testing::TestWithParam<PaletteCase> {};
+
+TEST_P(EmptyNameBackground, StandsOutFromTheBaseAndKeepsTheTextReadable)
+{
+    const QPalette& palette = GetParam().palette;
+    const QColor background = emptyNameBackground(palette);
+    EXPECT_GE(contrast(background, palette.color(QPalette::Text)), 4.5) << background.name().toStdString();
+    EXPECT_GE(contrast(background, palette.color(QPalette::Base)), 1.4) << background.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, EmptyNameBackground,
+    ::testing::Values(PaletteCase{"blackOnWhite", paletteOf(Qt::white, Qt::black)},
+                      PaletteCase{"whiteOnDarkGrey", paletteOf(QColor(42, 42, 42), Qt::white)},
+                      PaletteCase{"lightGreyOnBlack", paletteOf(Qt::black, QColor(220, 220, 220))},
+                      PaletteCase{"darkBlueOnCream", paletteOf(QColor(255, 250, 230), QColor(20, 20, 90))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EmptyNameBackgroundOnBlackOnWhite, IsSilver)
+{
+    EXPECT_EQ(emptyNameBackground(paletteOf(Qt::white, Qt::black)), QColor(192, 192, 192));
+}
+
+// What the table draws under a dark palette: ordinary cells on the dark base, an empty
+// repository's name on its own mid grey.
+TEST_F(TableTest, DrawsItsRowsInTheWindowsDarkPalette)
+{
+    window.form->setPalette(paletteOf(QColor(30, 30, 30), QColor(230, 230, 230)));
+    add(1, "empty-one", true);
+    add(2, "full", false);
+    window.form->resize(1062, 532);
+    window.form->show();
+    QCoreApplication::processEvents();
+
+    QTreeView* view = window.view();
+    const QImage drawn = view->viewport()->grab().toImage();
+    auto cellColour = [&](int row, int column) {
+        const QRect cell = testing::rowRect(*window.form, row);
+        const int x = view->header()->sectionViewportPosition(column) + view->header()->sectionSize(column) - 4;
+        return QColor(drawn.pixel(x * drawn.devicePixelRatio(), (cell.top() + 2) * drawn.devicePixelRatio()));
+    };
+    EXPECT_EQ(cellColour(0, 1), emptyNameBackground(view->palette()));
+    EXPECT_EQ(cellColour(0, 2), QColor(30, 30, 30));
+    EXPECT_EQ(cellColour(1, 1), QColor(30, 30, 30));
+}
+
+TEST_F(TableTest, RecordsCarryPathIdAndMarkAndCheckedOnesComeInTableOrder)
+{
+    RepoRecord beta = record(1, "beta", false);
+    beta.description = "b desc";
+    beta.path = "beta-path";
+    beta.id = "42";
+    table.addRows({beta});
+    add(2, "alpha", true);
+    add(3, "gamma", std::nullopt);
+    // Ticked as the user ticks: a click on the check box.
+    table.setData(table.index(2, 0), Qt::Checked, Qt::CheckStateRole);
+    table.setData(table.index(1, 0), Qt::Checked, Qt::CheckStateRole);
+
+    const std::vector<RepoRecord> checked = window.form->checkedRecords();
+    ASSERT_EQ(checked.size(), 2u);
+    EXPECT_EQ(checked[0].name, "beta");
+    EXPECT_EQ(checked[0].caption, "1");
+    EXPECT_EQ(checked[0].description, "b desc");
+    EXPECT_EQ(checked[0].path, "beta-path");
+    EXPECT_EQ(checked[0].id, "42");
+    EXPECT_EQ(checked[0].empty, false);
+    EXPECT_EQ(checked[1].name, "gamma");
+    EXPECT_EQ(checked[1].path, "");
+    EXPECT_FALSE(checked[1].empty.has_value());
+}
+
+TEST_F(TableTest, SelectAllChecksThenClears)
+{
+    add(1, "a", false);
+    add(2, "b", false);
+    auto* selectAll = window.control<QCheckBox>("SelectAll");
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    EXPECT_EQ(window.form->checkedRecords().size(), 2u);
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    EXPECT_TRUE(window.form->checkedRecords().empty());
+}
+
+TEST_F(TableTest, ClickingARowCopiesExactlyItsCloneAddress)
+{
+    add(1, "first", false);
+    add(2, "second", false);
+    auto* box = window.control<QLineEdit>("clone_url");
+
+    window.form->ListView1Click();  // nothing selected yet
+    EXPECT_EQ(box->text(), "clone_url");
+
+    window.form->show();
+    const QRect cell = testing::rowRect(*window.form, 1);
+    QTest::mouseClick(window.view()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(box->text(), "https://host/second.git");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://host/second.git");
+}
+
+struct LinkCase {
+    const char* test;
+    QByteArray header;
+    QString next;
+};
+
+class NextLinkTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(NextLinkTest, FindsTheNextEntry)
+{
+    EXPECT_EQ(nextLink(GetParam().header, "https://h:8443/api/user/repos?page=1"), GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, NextLinkTest,
+    ::testing::Values(
+        LinkCase{"NextThenLast",
+                 R"(<https://h:8443/api/user/repos?page=2>; rel="next", <https://h:8443/x?page=9>; rel="last")",
+                 "https://h:8443/api/user/repos?page=2"},
+        LinkCase{"LastThenNext", R"(<https://h:8443/a?page=9>; rel="last", <https://h:8443/a?page=3>; rel="next")",
+                 "https://h:8443/a?page=3"},
+        LinkCase{"UnquotedAmongSeveral", "</a?page=2>; rel=\"prev next\"", "https://h:8443/a?page=2"},
+        LinkCase{"RelativeAddress", "</api/user/repos?page=2>; rel=next", "https://h:8443/api/user/repos?page=2"},
+        LinkCase{"OnlyPrevious", R"(<https://h:8443/a?page=1>; rel="prev")", ""},
+        LinkCase{"NextPageIsNotNext", R"(<https://h:8443/a?page=1>; rel="nextpage")", ""}, LinkCase{"Absent", "", ""}),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.test); });
+
+TEST(ListingPages, EachPageIsHandedOverWithItsRepositories)
+{
+    ListingPages pages;
+    EXPECT_TRUE(pages.add(R"([{"name":"a]["}])"));
+    EXPECT_EQ(pages.pageRepositories(), 1);
+    EXPECT_EQ(pages.takePage().dump(), R"([{"name":"a]["}])");
+    EXPECT_TRUE(pages.add(R"([{"name":"b"},{"name":"c"}])"));
+    EXPECT_EQ(pages.pageRepositories(), 2);
+    EXPECT_EQ(pages.takePage().dump(), R"([{"name":"b"},{"name":"c"}])");
+    EXPECT_FALSE(pages.add("[]"));
+}
+
+TEST(ListingPages, BitbucketPagesKeepTheirValuesAndNameTheNextPage)
+{
+    const QByteArray first = R"({"values":[{"scm":"git"}],"next":"https://h/ws/?page=2"})";
+    ListingPages pages;
+    EXPECT_TRUE(pages.add(first));
+    EXPECT_EQ(nextMember(first), "https://h/ws/?page=2");
+    const QByteArray last = R"({"values":[{"scm":"hg"}]})";
+    EXPECT_TRUE(pages.add(last));
+    EXPECT_EQ(nextMember(last), "");
+    EXPECT_EQ(pages.takePage()["values"][0]["scm"], "hg");
+    EXPECT_EQ(nextMember(R"({"values":[{"next":"https://h/inner"}]})"), "");
+    EXPECT_EQ(nextMember("not json"), "");
+}
+
+// A server announcing the same page again would otherwise be fetched for ever.
+TEST(ListingPages, APageOfRepositoriesAlreadyListedAddsNothing)
+{
+    ListingPages pages;
+    EXPECT_TRUE(pages.add(R"([{"name":"a"},{"name":"b"}])"));
+    EXPECT_FALSE(pages.add(R"([{"name":"b"},{"name":"a"}])"));
+    EXPECT_TRUE(pages.onlyRepeats());
+    EXPECT_TRUE(pages.add(R"([{"name":"b"},{"name":"c"}])"));
+    EXPECT_FALSE(pages.onlyRepeats());
+    EXPECT_EQ(pages.pageRepositories(), 2);
+    EXPECT_FALSE(pages.add("[]"));
+    EXPECT_FALSE(pages.onlyRepeats());
+}
+
+TEST(ListingPages, AnErrorPageEndsThePagingAndAFirstErrorPageIsKept)
+{
+    ListingPages first;
+    EXPECT_FALSE(first.add(R"({"message":"Bad credentials"})"));
+    EXPECT_EQ(first.takePage()["message"], "Bad credentials");
+
+    ListingPages later;
+    EXPECT_TRUE(later.add(R"([{"name":"a"}])"));
+    EXPECT_FALSE(later.add(R"({"message":"rate limited"})"));
+    EXPECT_FALSE(later.add("not json"));
+    EXPECT_FALSE(later.add(R"({"values":[{"name":"b"}]})")); // another shape than the first page's
+
+    ListingPages garbage;
+    EXPECT_FALSE(garbage.add("<html>"));
+    EXPECT_TRUE(garbage.takePage().is_discarded());
+}
+
+// ---- Listing against the simulator ----
+
+const QString kDashes(40, '-');
+const std::string kCommits29 = R"({"values": [], "pagelen": 30})";
+const std::string kCommits30 = R"({"values": [], "pagelen": 300})";
+
+hostsim::SeedRepository seedRepository(const std::string& name, bool empty, std::optional<std::string> description,
+                                       std::optional<std::string> commits = std::nullopt)
+{
+    hostsim::SeedRepository repository;
+    repository.name = name;
+    repository.empty = empty;
+    repository.description = std::move(description);
+    repository.commitsAnswer = std::move(commits);
+    return repository;
+}
+
+std::vector<hostsim::SeedRepository> numberedRepositories(int count)
+{
+    std::vector<hostsim::SeedRepository> repositories;
+    for (int i = 1; i <= count; ++i)
+        repositories.push_back(seedRepository("repo-" + std::to_string(1000 + i), false, "number " + std::to_string(i)));
+    return repositories;
+}
+
+// One account of the credentials file, and what the simulator holds for it.
+struct Account {
+    QString label;
+    Kind kind = Kind::Github;
+    std::vector<hostsim::SeedRepository> repositories;
+    QString fileToken;  // what the credentials file says; empty: the seeded token
+};
+
+QString seededToken(const Account& account) { return "token-" + account.label; }
+std::string ownerOf(Kind kind) { return kind == Kind::Bitbucket ? "team" : "octo"; }
+QString idOf(Kind kind) { return kind == Kind::Bitbucket ? "team,dev@example.com" : "octo"; }
+
+// A simulator over HTTPS and a window whose credentials file points at it.
+class Hosted {
+public:
+    explicit Hosted(const std::vector<Account>& accounts, const QStringList& moreCredentials = {})
+        : server(seedOf(accounts), hostsim::ServerOptions{true, CaDirectory::path().toStdString()})
+    {
+        server.start();
+        QStringList lines;
+        for (const Account& account : accounts)
+            lines << "free text" << account.label << QString::fromStdString(server.baseUrl(account.kind))
+                  << idOf(account.kind) << (account.fileToken.isEmpty() ? seededToken(account) : account.fileToken);
+        window = std::make_unique<Window>(lines + moreCredentials);
+    }
+
+    // Picks account i in the selector and presses List, as the user does.
+    void list(int account = 0)
+    {
+        window->control<QComboBox>("ComboBox1")->setCurrentIndex(account);
+        QTest::mouseClick(window->control<QPushButton>("List"), Qt::LeftButton);
+        testing::waitForRun(*window->form);
+    }
+
+    QString caption(const char* label) const { return window->control<QLabel>(label)->text(); }
+    QStringList memoLines() const { return window->control<common::OutputView>("Memo1")->text().split('\n'); }
+    std::vector<std::string> requestTargets() const
+    {
+        std::vector<std::string> targets;
+        for (const hostsim::RecordedRequest& request : server.requests())
+            targets.push_back(request.target);
+        return targets;
+    }
+    hostsim::Repository repository(Kind kind, const std::string& name) const
+    {
+        for (const hostsim::Repository& repository : server.repositories(kind, ownerOf(kind)))
+            if (repository.name == name)
+                return repository;
+        ADD_FAILURE() << "no repository " << name;
+        return {};
+    }
+    QString cloneUrl(Kind kind, const std::string& name) const
+    {
+        return QString::fromStdString(server.cloneUrl(kind, ownerOf(kind), repository(kind, name).path));
+    }
+
+    hostsim::Server server;
+    std::unique_ptr<Window> window;
+
+private:
+    static hostsim::Seed seedOf(const std::vector<Account>& accounts)
+    {
+        hostsim::Seed seed;
+        for (const Account& account : accounts) {
+            hostsim::SeedAccount seeded;
+            seeded.kind = account.kind;
+            seeded.login = account.kind == Kind::Bitbucket ? "dev" : "octo";
+            seeded.token = seededToken(account).toStdString();
+            if (account.kind == Kind::Bitbucket) {
+                seeded.workspace = "team";
+                seeded.email = "dev@example.com";
+            }
+            seeded.repositories = account.repositories;
+            seed.accounts.push_back(seeded);
+        }
+        return seed;
+    }
+};
+
+int frameErrorCount() { return int(common::testing::frameErrors().errors.size()); }
+
+struct ListingCase {
+    const char* test;
+    Kind kind;
+    QString label;
+    QString addressTail;      // Label1 after the base address
+    std::string firstTarget;  // the first request as the simulator saw it
+    QString authorisation;    // the first request's Authorization (or PRIVATE-TOKEN) header
+    QString label5;
+    bool migrateEnabled;
+    bool hasPath;
+    bool hasId;
+    std::string memoRepository;  // whose lines open the memo
+    QStringList memoStart;       // {url} {id} stand for that repository's
+    int memoLineCount;
+};
+
+class ListingCaseTest : public ::testing::TestWithParam<ListingCase> {};
+
+// Answer order beta, alpha2, Alpha; only Alpha is empty. bitbucket decides emptiness by
+// the length of the commits answer: 30 bytes (beta) is not empty, 29 (Alpha) is.
+TEST_P(ListingCaseTest, FillsTableMemoAndLabels)
+{
+    const ListingCase& c = GetParam();
+    Hosted hosted({{c.label,
+                    c.kind,
+                    {seedRepository("beta", false, "first one", kCommits30), seedRepository("alpha2", false, {}),
+                     seedRepository("Alpha", true, "the empty one", kCommits29)}}});
+    const int errorsBefore = frameErrorCount();
+    hosted.list();
+    ASSERT_EQ(frameErrorCount(), errorsBefore) << common::testing::frameErrors().errors.join("\n").toStdString();
+
+    Window& window = *hosted.window;
+    EXPECT_EQ(window.column(1), (QStringList{"Alpha", "alpha2", "beta"}));
+    EXPECT_EQ(window.column(0), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(window.column(3), (QStringList{"the empty one", "", "first one"}));
+    const QStringList names{"Alpha", "alpha2", "beta"};
+    for (int i = 0; i < 3; ++i) {
+        const RepoRecord record = window.table().record(i);
+        const hostsim::Repository seeded = hosted.repository(c.kind, names[i].toStdString());
+        EXPECT_EQ(record.clone_url, hosted.cloneUrl(c.kind, seeded.name)) << record.name.toStdString();
+        EXPECT_EQ(record.path, c.hasPath ? QString::fromStdString(seeded.path) : "") << record.name.toStdString();
+        EXPECT_EQ(record.id, c.hasId ? QString::number(seeded.id) : "") << record.name.toStdString();
+        EXPECT_EQ(record.empty, i == 0) << record.name.toStdString();
+        if (i == 0)
+            EXPECT_EQ(window.background(i, 1).color(), QColor(192, 192, 192));
+        else
+            EXPECT_EQ(window.background(i, 1).style(), Qt::NoBrush);
+    }
+
+    const QString base = QString::fromStdString(hosted.server.baseUrl(c.kind));
+    EXPECT_EQ(hosted.caption("Label1"), base + c.addressTail);
+    EXPECT_EQ(hosted.caption("Label2"), QString(hostsim::kindWord(c.kind)));
+    EXPECT_EQ(hosted.caption("Label3"), "3");
+    EXPECT_EQ(hosted.caption("Label5"), c.label5);
+    EXPECT_EQ(window.control<QPushButton>("Migrate")->isEnabled(), c.migrateEnabled);
+    EXPECT_EQ(window.control<QLineEdit>("id")->text(), idOf(c.kind));
+    EXPECT_EQ(window.control<QLineEdit>("pat")->text(), QString(("token-" + c.label).size(), '*'));
+
+    const std::vector<hostsim::RecordedRequest> requests = hosted.server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].target, c.firstTarget);
+    const std::string authorisationName = c.kind == Kind::Gitlab ? "PRIVATE-TOKEN" : "Authorization";
+    EXPECT_EQ(QString::fromStdString(requests[0].header(authorisationName)), c.authorisation);
+
+    const hostsim::Repository opening = hosted.repository(c.kind, c.memoRepository);
+    const QStringList memo = hosted.memoLines();
+    EXPECT_EQ(memo.size(), c.memoLineCount);
+    for (int i = 0; i < c.memoStart.size() && i < memo.size(); ++i) {
+        QString expected = c.memoStart[i];
+        expected.replace("{url}", hosted.cloneUrl(c.kind, c.memoRepository)).replace("{id}", QString::number(opening.id));
+        EXPECT_EQ(memo[i], expected) << "memo line " << i;
+    }
+}
+
+const QString kBitbucketBasic = "Basic " + QByteArray("dev@example.com:token-bitbucket-main").toBase64();
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ListingCaseTest,
+    ::testing::Values(
+        ListingCase{"Github", Kind::Github, "github-main", "/user/repos", "/github/user/repos",
+                    "bearer token-github-main", "0", true, false, true, "beta",
+                    QStringList{"", "1" + kDashes, "name: beta", "empty: false", "clone_url: {url}",
+                                "description: first one", "id: {id}", "date: 2024-01-15T09:30:00Z", "private: public",
+                                "clone_url: {url}", "", "2" + kDashes, "name: alpha2"},
+                    30},
+        ListingCase{"Gitlab", Kind::Gitlab, "my-gitlab", "/users/octo/projects?per_page=100&page=1",
+                    "/gitlab/api/v4/users/octo/projects?per_page=100&page=1", "token-my-gitlab", "true", true, true,
+                    true, "beta",
+                    QStringList{"", "1" + kDashes, "name: beta", "empty: false", "clone_url: {url}",
+                                "description: first one", "path: beta", "id: {id}",
+                                "date: 2024-01-15T09:30:00.000Z", "private: public", "clone_url: {url}", ""},
+                    33},
+        ListingCase{"Gitea", Kind::Gitea, "gitea-home", "/user/repos", "/gitea/api/v1/user/repos?page=1&limit=50",
+                    "token token-gitea-home", "true", true, false, true, "beta",
+                    QStringList{"", "1" + kDashes, "name: beta", "empty: false", "clone_url: {url}",
+                                "description: first one", "id: {id}", "date: 2024-01-15T09:30:00Z", "private: false",
+                                "clone_url: {url}", ""},
+                    30},
+        // Each emptiness check replaces the memo: the last commits answer stays, then
+        // the last repository's lines from clone_url on.
+        ListingCase{"Bitbucket", Kind::Bitbucket, "bitbucket-main", "/team/?pagelen=100",
+                    "/bitbucket/2.0/repositories/team/?pagelen=100", kBitbucketBasic, "bitbucket", false, false, false,
+                    "Alpha",
+                    QStringList{QString::fromStdString(kCommits29), "clone_url: {url}", "description: the empty one",
+                                "date: 2024-01-15T09:30:00.000000+00:00", "private: false", "clone_url: {url}"},
+                    6}),
+    [](const ::testing::TestParamInfo<ListingCase>& info) { return std::string(info.param.test); });
+
+TEST(HostedListing, GiteaAccountOf120RepositoriesTakesThreePagesOf50)
+{
+    Hosted hosted({{"gitea-big", Kind::Gitea, numberedRepositories(120)}});
+    hosted.list();
+    EXPECT_EQ(hosted.window->table().rowCount(), 120);
+    EXPECT_EQ(hosted.caption("Label3"), "120");
+    EXPECT_EQ(hosted.requestTargets(), (std::vector<std::string>{"/gitea/api/v1/user/repos?page=1&limit=50",
+                                                                 "/gitea/api/v1/user/repos?page=2&limit=50",
+                                                                 "/gitea/api/v1/user/repos?page=3&limit=50"}));
+}
+
+TEST(HostedListing, GithubAccountOf75RepositoriesIsListedWhole)
+{
+    Hosted hosted({{"github-big", Kind::Github, numberedRepositories(75)}});
+    hosted.list();
+    EXPECT_EQ(hosted.window->table().rowCount(), 75);
+    EXPECT_EQ(hosted.window->column(1).first(), "repo-1001");
+    EXPECT_EQ(hosted.window->column(1).last(), "repo-1075");
+    EXPECT_EQ(hosted.requestTargets().size(), 3u);
+    EXPECT_EQ(hosted.requestTargets().front(), "/github/user/repos");
+}
+
+TEST(HostedListing, GiteaDescriptionsHoldingBracketsArriveUnchanged)
+{
+    std::vector<hostsim::SeedRepository> repositories = numberedRepositories(60);
+    repositories[0].description = "first ][ page";
+    repositories[55].description = "[\"second\"][page]";
+    Hosted hosted({{"gitea-brackets", Kind::Gitea, repositories}});
+    hosted.list();
+    const QStringList descriptions = hosted.window->column(3);
+    ASSERT_EQ(descriptions.size(), 60);
+    EXPECT_EQ(descriptions[0], "first ][ page");
+    EXPECT_EQ(descriptions[55], "[\"second\"][page]");
+    EXPECT_TRUE(hosted.memoLines().contains("description: first ][ page"));
+}
+
+TEST(HostedListing, WrongTokenListsNothingWithoutAnErrorBox)
+{
+    Hosted hosted({{"github-main", Kind::Github, numberedRepositories(3), "not-the-token"}});
+    const int errorsBefore = frameErrorCount();
+    hosted.list();
+    EXPECT_EQ(frameErrorCount(), errorsBefore);
+    EXPECT_EQ(hosted.window->table().rowCount(), 0);
+    EXPECT_EQ(hosted.window->form->responseKind(), HostKind::unknown);
+    EXPECT_EQ(hosted.caption("Label1"), QString::fromStdString(hosted.server.baseUrl(Kind::Github)) + "/user/repos");
+    EXPECT_EQ(hosted.caption("Label2"), "github");
+    EXPECT_EQ(hosted.caption("Label3"), "Label1");
+}
+
+TEST(HostedListing, LabelOfNoKindChangesOnlyLabel1AndLabel2)
+{
+    Hosted hosted({{"gitea-home", Kind::Gitea, numberedRepositories(2)}},
+                  {"free text", "nothing", "http://127.0.0.1:1", "someone", "tok"});
+    hosted.list(0);
+    const QStringList rowsBefore = hosted.window->column(1);
+    const QStringList memoBefore = hosted.memoLines();
+    hosted.server.clearRequests();
+
+    hosted.list(1);
+    EXPECT_EQ(hosted.caption("Label1"), "");
+    EXPECT_EQ(hosted.caption("Label2"), "unknown kind");
+    EXPECT_EQ(hosted.caption("Label3"), "2");
+    EXPECT_EQ(hosted.caption("Label5"), "false");
+    EXPECT_EQ(hosted.window->column(1), rowsBefore);
+    EXPECT_EQ(hosted.memoLines(), memoBefore);
+    EXPECT_TRUE(hosted.server.requests().empty());
+}
+
+// The rows arrive page by page: those of the pages before the failure stay, as at a Cancel.
+TEST(HostedListing, ConnectionCutOnPage2ShowsTheErrorAndKeepsTheRowsOfPage1)
+{
+    Hosted hosted({{"gitea-home", Kind::Gitea, numberedRepositories(60)}});
+    hosted.list();
+    ASSERT_EQ(hosted.window->table().rowCount(), 60);
+
+    hosted.server.addFault({hostsim::FaultType::Cut, "page=2"});
+    const int errorsBefore = frameErrorCount();
+    hosted.list();
+    EXPECT_EQ(frameErrorCount(), errorsBefore + 1);
+    EXPECT_EQ(hosted.window->table().rowCount(), 50);
+    EXPECT_EQ(hosted.window->column(1).last(), "repo-1050");
+}
+
+TEST(HostedListing, ConnectionCutOnPage1ShowsTheErrorAndKeepsTheTable)
+{
+    Hosted hosted({{"gitea-home", Kind::Gitea, numberedRepositories(60)}});
+    hosted.list();
+    const QStringList rowsBefore = hosted.window->column(1);
+
+    hosted.server.addFault({hostsim::FaultType::Cut, "page=1"});
+    const int errorsBefore = frameErrorCount();
+    hosted.list();
+    EXPECT_EQ(frameErrorCount(), errorsBefore + 1);
+    EXPECT_EQ(hosted.window->column(1), rowsBefore);
+}
+
+TEST(HostedListing, ConnectionCutInAnEmptinessCheckKeepsTheRowsAlreadyAdded)
+{
+    Hosted hosted({{"bitbucket-main", Kind::Bitbucket, numberedRepositories(3)}});
+    hosted.server.addFault({hostsim::FaultType::Cut, "/commits", 1});
+    const int errorsBefore = frameErrorCount();
+    hosted.list();
+    EXPECT_EQ(frameErrorCount(), errorsBefore + 1);
+    EXPECT_EQ(hosted.window->column(1), (QStringList{"repo-1001", "repo-1002"}));
+    EXPECT_EQ(hosted.window->column(2)[0], hosted.cloneUrl(Kind::Bitbucket, "repo-1001"));
+    EXPECT_EQ(hosted.window->column(2)[1], "");
+}
+
+// The name comes from the service's answer; it must stay one segment of the address.
+TEST(HostedListing, BitbucketEmptinessCheckEncodesTheNameAsOneSegment)
+{
+    Hosted hosted({{"bitbucket-main", Kind::Bitbucket, {seedRepository("a b?c", false, "odd name")}}});
+    hosted.list();
+    const std::vector<std::string> targets = hosted.requestTargets();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[1], "/bitbucket/2.0/repositories/team/a%20b%3Fc/commits");
+}
+
+TEST(HostedListing, SelectAllToggleSurvivesAListing)
+{
+    Hosted hosted({{"gitea-home", Kind::Gitea, numberedRepositories(3)}});
+    auto* selectAll = hosted.window->control<QCheckBox>("SelectAll");
+    hosted.list();
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    EXPECT_EQ(hosted.window->form->checkedRecords().size(), 3u);
+
+    hosted.list();
+    EXPECT_TRUE(hosted.window->form->checkedRecords().empty());
+    QTest::mouseClick(selectAll, Qt::LeftButton);  // the toggle was set: this click clears
+    EXPECT_TRUE(hosted.window->form->checkedRecords().empty());
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    EXPECT_EQ(hosted.window->form->checkedRecords().size(), 3u);
+}
+
+TEST(HostedListing, ClickOnAListedRowCopiesItsCloneAddress)
+{
+    Hosted hosted({{"gitlab-main", Kind::Gitlab, {seedRepository("My Project", false, "spaces in the name")}}});
+    hosted.list();
+    hosted.window->form->show();
+    QTest::mouseClick(hosted.window->view()->viewport(), Qt::LeftButton, {},
+                      testing::rowRect(*hosted.window->form, 0).center());
+    const QString expected = hosted.cloneUrl(Kind::Gitlab, "My Project");
+    EXPECT_EQ(hosted.window->control<QLineEdit>("clone_url")->text(), expected);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+}
+
+}  // namespace
+}  // namespace repodesk
