@@ -4,6 +4,7 @@
 #include "fuzz/listing_reader.h"
 #include "repodesk/engine/listing/listing_pages.h"
 #include "repodesk/engine/listing/page_parse.h"
+#include "repodesk/engine/services/paging.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

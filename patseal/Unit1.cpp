@@ -1,5 +1,6 @@
 #include "patseal/Unit1.h"
 
+#include "common/core/secret_mask.h"
 #include "common/widgets/app_frame.h"
 #include "common/widgets/captions.h"
 #include "common/widgets/prompts.h"
@@ -16,8 +17,6 @@ const QString cipherFileName = QStringLiteral("urls-pats.txt");
 constexpr int linesPerRecord = 5;
 constexpr int firstSecretLine = 2;  // url, id and pat are enciphered
 constexpr int tokenLine = 4;
-
-QString masked(const QString& text) { return QString(text.size(), u'*'); }
 
 }  // namespace
 
@@ -60,8 +59,8 @@ void TForm1::EncryptClick()
             const QString result = Codec1.DecryptAnsiString(cipherText);
             if (result != line) {
                 const bool secret = j == tokenLine;
-                prompts_.message(this, QStringLiteral("no match:") + (secret ? masked(line) : line) +
-                                           QStringLiteral(": ") + (secret ? masked(result) : result));
+                prompts_.message(this, QStringLiteral("no match:") + (secret ? common::masked(line) : line) +
+                                           QStringLiteral(": ") + (secret ? common::masked(result) : result));
             }
         }
     }

@@ -1,6 +1,6 @@
 #include "bench/listing/requests_alone.h"
 
-#include "repodesk/engine/listing/listing_pages.h"
+#include "repodesk/engine/services/paging.h"
 
 #include <chrono>
 

@@ -13,7 +13,6 @@
 #include "repodesk/engine/accounts/account_lists.h"
 #include "repodesk/engine/accounts/credentials_folders.h"
 #include "repodesk/window/display_batch.h"
-#include "repodesk/engine/listing/field_map.h"
 #include "repodesk/window/listing_feed.h"
 #include "repodesk/engine/listing/listing_run.h"
 #include "repodesk/engine/migration/migration_run.h"

@@ -1,4 +1,5 @@
 // Listing the repositories of the current account: the window's side.
+#include "common/core/secret_mask.h"
 #include "common/widgets/captions.h"
 #include "repodesk/window/Unit1.h"
 #include "repodesk/engine/http/answer_text.h"
@@ -67,7 +68,7 @@ void TForm1::listOn(RunContext& run, int index, const Account& account)
 void TForm1::showAccountBoxes(const Account& account)
 {
     ui->id->setText(account.id);
-    ui->pat->setText(masked(account.pat));
+    ui->pat->setText(common::masked(account.pat));
 }
 
 void TForm1::showListingRows(const ListingPagesShown& pages)

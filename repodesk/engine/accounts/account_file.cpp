@@ -1,9 +1,9 @@
+#include "common/core/secret_mask.h"
 #include "repodesk/engine/accounts/account_file.h"
 
 #include "credentials/credentials_file.h"
 #include "credentials/tcodec.h"
 #include "repodesk/engine/accounts/kinds.h"
-#include "repodesk/engine/services/request_bodies.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,7 +66,7 @@ AccountFile readAccountFile(const QString& path, bool encrypted, const QString& 
         for (int field = 0; field < 3; ++field) {
             const QString& line = lines[5 * r + 2 + field];
             const QString text = encrypted ? codec.DecryptAnsiString(line) : line;
-            file.shownLines << (field == 2 ? masked(text) : text);
+            file.shownLines << (field == 2 ? common::masked(text) : text);
             *lists[field] << text;
             if (target)
                 *targetLists[field] << text;

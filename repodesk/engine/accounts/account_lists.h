@@ -1,7 +1,7 @@
 #pragma once
 // The accounts of the credentials file as four parallel lists, in file order, with the
 // service each one's requests take the form of, decided when the file is read.
-#include "repodesk/engine/services/service.h"
+#include "repodesk/engine/accounts/account.h"
 
 #include <QStringList>
 #include <vector>

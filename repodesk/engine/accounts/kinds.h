@@ -1,6 +1,6 @@
 #pragma once
 // Service words in account labels and the parts of a bitbucket account id.
-#include "repodesk/engine/listing/field_map.h"
+#include "repodesk/engine/accounts/account.h"
 
 #include <QString>
 #include <array>

@@ -1,6 +1,7 @@
 // Path look-up on a parsed JSON text: name steps ("links"), index steps ("[0]"), "."
 // between a name and what precedes it. A path that does not match is simply not found.
-#include "repodesk/engine/listing/field_map.h"
+#include "repodesk/engine/json/json_path.h"
+
 #include "repodesk/engine/json/json_bounds.h"
 
 #include <algorithm>

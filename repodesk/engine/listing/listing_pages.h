@@ -1,6 +1,5 @@
 #pragma once
-// The pages of one listing answer as they arrive, and the next-page links that the
-// services give.
+// The pages of one listing answer as they arrive.
 #include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -35,12 +34,5 @@ private:
     int pageRepositories_ = 0;
     std::unordered_set<std::size_t> listed_; // hashes of the repositories added so far
 };
-
-// The "next" member of a bitbucket page object; empty when there is none.
-QString nextMember(const QByteArray& body);
-
-// The address of the entry with rel="next" in a Link header, resolved against the
-// address of the request that got it; empty when there is none.
-QString nextLink(const QByteArray& linkHeader, const QString& requestAddress);
 
 }  // namespace repodesk

@@ -1,3 +1,4 @@
+#include "common/core/secret_mask.h"
 #include "repodesk/engine/migration/git_copy.h"
 
 #include "common/core/settings.h"
@@ -54,7 +55,7 @@ QString withoutSecrets(QString text, const GitRemote& source, const GitRemote& t
     for (const GitRemote* remote : {&source, &target}) {
         for (const QString& secret : {basicValue(*remote), remote->password})
             if (!secret.isEmpty())
-                text.replace(secret, masked(secret));
+                text.replace(secret, common::masked(secret));
     }
     return text;
 }

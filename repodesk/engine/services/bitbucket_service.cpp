@@ -1,7 +1,7 @@
 // bitbucket: basic authentication on IdHTTP2 with the user part of "workspace,user",
 // pages by the answer's "next" member; emptiness asked of each repository's commits.
 #include "repodesk/engine/accounts/kinds.h"
-#include "repodesk/engine/listing/listing_pages.h"
+#include "repodesk/engine/services/paging.h"
 #include "repodesk/engine/services/request_bodies.h"
 #include "repodesk/engine/http/request_text.h"
 #include "repodesk/engine/services/service_common.h"

@@ -1,6 +1,7 @@
 // gitea: "Authorization: token" on IdHTTP1 (never the token in an address), pages by
 // number while the Link header announces a next one; a migration target clones the
 // source itself (/repos/migrate).
+#include "common/core/secret_mask.h"
 #include "repodesk/engine/services/request_bodies.h"
 #include "repodesk/engine/http/request_text.h"
 #include "repodesk/engine/services/service_common.h"
@@ -55,7 +56,7 @@ public:
         const QString& owner = account_.id;
         const QString body = giteaMigrationBody({source.user, source.password}, source.cloneUrl, repository.name,
                                                 repository.description, owner);
-        result.shownBody = giteaMigrationBody({source.user, masked(source.password)}, source.cloneUrl, repository.name,
+        result.shownBody = giteaMigrationBody({source.user, common::masked(source.password)}, source.cloneUrl, repository.name,
                                               repository.description, owner);
         http.addCustomHeader(QStringLiteral("accept: application/json"));
         http.setContentType(QStringLiteral("application/json"));

@@ -1,7 +1,8 @@
 // github: "Authorization: bearer" on IdHTTP1, pages by the Link header; a migration
 // target creates an empty repository and then asks for a source import into it.
+#include "common/core/secret_mask.h"
 #include "repodesk/engine/http/answer_text.h"
-#include "repodesk/engine/listing/listing_pages.h"
+#include "repodesk/engine/services/paging.h"
 #include "repodesk/engine/services/request_bodies.h"
 #include "repodesk/engine/http/request_text.h"
 #include "repodesk/engine/services/service_common.h"
@@ -56,7 +57,7 @@ public:
         result.address = account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') +
                          percentEncodedSegment(repository.name) + QStringLiteral("/import");
         const QString body = githubImportBody({source.user, source.password}, source.cloneUrl);
-        result.shownBody = githubImportBody({source.user, masked(source.password)}, source.cloneUrl);
+        result.shownBody = githubImportBody({source.user, common::masked(source.password)}, source.cloneUrl);
         http.addCustomHeader(QStringLiteral("accept: application/json"));
         http.setContentType(QStringLiteral("application/json"));
         result.outcome = callService([&] { return http.put(result.address, body.toUtf8()); });

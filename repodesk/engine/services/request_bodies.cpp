@@ -40,9 +40,4 @@ QString githubImportBody(const SourceCredentials& source, const QString& cloneUr
            jsonEscaped(source.password) + QStringLiteral("\"") + QStringLiteral("}");
 }
 
-QString masked(const QString& secret)
-{
-    return QString(secret.size(), QLatin1Char('*'));
-}
-
 } // namespace repodesk

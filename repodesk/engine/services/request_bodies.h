@@ -25,7 +25,4 @@ QString giteaMigrationBody(const SourceCredentials& source, const QString& clone
 // github's source import request.
 QString githubImportBody(const SourceCredentials& source, const QString& cloneUrl);
 
-// The password as the log memo shows it: one asterisk per character.
-QString masked(const QString& secret);
-
 } // namespace repodesk

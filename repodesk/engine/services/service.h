@@ -9,7 +9,7 @@
 // header lines, Accept, User-Agent, basic authentication) stay for later requests, as
 // the services have always been asked. One run at a time uses them.
 #include "common/core/settings.h"
-#include "repodesk/engine/listing/field_map.h"
+#include "repodesk/engine/accounts/account.h"
 #include "repodesk/engine/http/http_client.h"
 
 #include <QString>
@@ -17,15 +17,6 @@
 #include <optional>
 
 namespace repodesk {
-
-// One account of the credentials file and the service its requests take the form of.
-struct Account {
-    QString label;
-    QString url;
-    QString id;
-    QString pat;
-    HostKind kind = HostKind::unknown;
-};
 
 // The two clients every service shares, and the limits of gitea's migration request:
 // gitea answers it only once its clone is done, so it has no stall rule, only a long

@@ -1,4 +1,5 @@
 // The texts that go into request bodies and addresses.
+#include "common/core/secret_mask.h"
 #include "repodesk/engine/services/request_bodies.h"
 #include "repodesk/engine/http/request_text.h"
 
@@ -91,8 +92,8 @@ TEST(GithubImportBody, ExactShape)
 
 TEST(Masked, OneAsteriskPerCharacter)
 {
-    EXPECT_EQ(masked("s3cr"), "****");
-    EXPECT_EQ(masked(""), "");
+    EXPECT_EQ(common::masked("s3cr"), "****");
+    EXPECT_EQ(common::masked(""), "");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "hostsim/server.h"
 #include "repodesk/window/Unit1.h"
 #include "repodesk/engine/listing/listing_pages.h"
+#include "repodesk/engine/services/paging.h"
 #include "repodesk/window/repo_table_model.h"
 #include "repodesk/engine/listing/table_order.h"
 #include "repodesk/window/testing/recording_prompts.h"
