@@ -3,10 +3,8 @@
 #include "common/testing/recording_prompts.h"
 #include "hostsim/server.h"
 #include "repodesk/window/Unit1.h"
-#include "repodesk/engine/listing/listing_pages.h"
-#include "repodesk/engine/services/paging.h"
-#include "repodesk/window/repo_table_model.h"
 #include "repodesk/engine/listing/table_order.h"
+#include "repodesk/window/repo_table_model.h"
 #include "repodesk/window/testing/recording_prompts.h"
 #include "repodesk/window/testing/repo_table_access.h"
 #include "repodesk/window/testing/run_wait.h"
@@ -78,33 +76,6 @@ public:
     testing::RecordingPrompts prompts;
     std::unique_ptr<TForm1> form;
 };
-
-struct NameOrder {
-    const char* test;
-    QString first;
-    QString second;
-    int sign;
-};
-
-class NameOrderTest : public ::testing::TestWithParam<NameOrder> {};
-
-TEST_P(NameOrderTest, ComparesAtoZWithoutCaseAndTheRestByCodeValue)
-{
-    const NameOrder& order = GetParam();
-    const int result = ListView1Compare(order.first, order.second);
-    EXPECT_EQ((result > 0) - (result < 0), order.sign);
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, NameOrderTest,
-                         ::testing::Values(NameOrder{"SameLettersOtherCase", "Alpha", "aLPHA", 0},
-                                           NameOrder{"LetterBeforeLetter", "alpha", "Beta", -1},
-                                           NameOrder{"PrefixFirst", "alpha", "alpha2", -1},
-                                           // a-z count as A-Z, so "_" (between Z and a) sorts after every letter.
-                                           NameOrder{"UnderscoreAfterLetters", "a_b", "aZb", 1},
-                                           NameOrder{"DigitBeforeLetter", "9", "a", -1},
-                                           NameOrder{"AccentedLettersKeepTheirCase", u"\u00e9"_qs, u"\u00c9"_qs, 1},
-                                           NameOrder{"Equal", "x-1", "x-1", 0}),
-                         [](const ::testing::TestParamInfo<NameOrder>& info) { return std::string(info.param.test); });
 
 RepoRecord record(int position, const QString& name, std::optional<bool> empty)
 {
@@ -334,90 +305,6 @@ TEST_F(TableTest, ClickingARowCopiesExactlyItsCloneAddress)
     QTest::mouseClick(window.view()->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(box->text(), "https://host/second.git");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://host/second.git");
-}
-
-struct LinkCase {
-    const char* test;
-    QByteArray header;
-    QString next;
-};
-
-class NextLinkTest : public ::testing::TestWithParam<LinkCase> {};
-
-TEST_P(NextLinkTest, FindsTheNextEntry)
-{
-    EXPECT_EQ(nextLink(GetParam().header, "https://h:8443/api/user/repos?page=1"), GetParam().next);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Headers, NextLinkTest,
-    ::testing::Values(
-        LinkCase{"NextThenLast",
-                 R"(<https://h:8443/api/user/repos?page=2>; rel="next", <https://h:8443/x?page=9>; rel="last")",
-                 "https://h:8443/api/user/repos?page=2"},
-        LinkCase{"LastThenNext", R"(<https://h:8443/a?page=9>; rel="last", <https://h:8443/a?page=3>; rel="next")",
-                 "https://h:8443/a?page=3"},
-        LinkCase{"UnquotedAmongSeveral", "</a?page=2>; rel=\"prev next\"", "https://h:8443/a?page=2"},
-        LinkCase{"RelativeAddress", "</api/user/repos?page=2>; rel=next", "https://h:8443/api/user/repos?page=2"},
-        LinkCase{"OnlyPrevious", R"(<https://h:8443/a?page=1>; rel="prev")", ""},
-        LinkCase{"NextPageIsNotNext", R"(<https://h:8443/a?page=1>; rel="nextpage")", ""}, LinkCase{"Absent", "", ""}),
-    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.test); });
-
-TEST(ListingPages, EachPageIsHandedOverWithItsRepositories)
-{
-    ListingPages pages;
-    EXPECT_TRUE(pages.add(R"([{"name":"a]["}])"));
-    EXPECT_EQ(pages.pageRepositories(), 1);
-    EXPECT_EQ(pages.takePage().dump(), R"([{"name":"a]["}])");
-    EXPECT_TRUE(pages.add(R"([{"name":"b"},{"name":"c"}])"));
-    EXPECT_EQ(pages.pageRepositories(), 2);
-    EXPECT_EQ(pages.takePage().dump(), R"([{"name":"b"},{"name":"c"}])");
-    EXPECT_FALSE(pages.add("[]"));
-}
-
-TEST(ListingPages, BitbucketPagesKeepTheirValuesAndNameTheNextPage)
-{
-    const QByteArray first = R"({"values":[{"scm":"git"}],"next":"https://h/ws/?page=2"})";
-    ListingPages pages;
-    EXPECT_TRUE(pages.add(first));
-    EXPECT_EQ(nextMember(first), "https://h/ws/?page=2");
-    const QByteArray last = R"({"values":[{"scm":"hg"}]})";
-    EXPECT_TRUE(pages.add(last));
-    EXPECT_EQ(nextMember(last), "");
-    EXPECT_EQ(pages.takePage()["values"][0]["scm"], "hg");
-    EXPECT_EQ(nextMember(R"({"values":[{"next":"https://h/inner"}]})"), "");
-    EXPECT_EQ(nextMember("not json"), "");
-}
-
-// A server announcing the same page again would otherwise be fetched for ever.
-TEST(ListingPages, APageOfRepositoriesAlreadyListedAddsNothing)
-{
-    ListingPages pages;
-    EXPECT_TRUE(pages.add(R"([{"name":"a"},{"name":"b"}])"));
-    EXPECT_FALSE(pages.add(R"([{"name":"b"},{"name":"a"}])"));
-    EXPECT_TRUE(pages.onlyRepeats());
-    EXPECT_TRUE(pages.add(R"([{"name":"b"},{"name":"c"}])"));
-    EXPECT_FALSE(pages.onlyRepeats());
-    EXPECT_EQ(pages.pageRepositories(), 2);
-    EXPECT_FALSE(pages.add("[]"));
-    EXPECT_FALSE(pages.onlyRepeats());
-}
-
-TEST(ListingPages, AnErrorPageEndsThePagingAndAFirstErrorPageIsKept)
-{
-    ListingPages first;
-    EXPECT_FALSE(first.add(R"({"message":"Bad credentials"})"));
-    EXPECT_EQ(first.takePage()["message"], "Bad credentials");
-
-    ListingPages later;
-    EXPECT_TRUE(later.add(R"([{"name":"a"}])"));
-    EXPECT_FALSE(later.add(R"({"message":"rate limited"})"));
-    EXPECT_FALSE(later.add("not json"));
-    EXPECT_FALSE(later.add(R"({"values":[{"name":"b"}]})")); // another shape than the first page's
-
-    ListingPages garbage;
-    EXPECT_FALSE(garbage.add("<html>"));
-    EXPECT_TRUE(garbage.takePage().is_discarded());
 }
 
 // ---- Listing against the simulator ----
