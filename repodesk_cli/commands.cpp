@@ -4,6 +4,7 @@
 #include "repodesk/engine/accounts/kinds.h"
 #include "repodesk/engine/listing/listing_run.h"
 #include "repodesk/engine/migration/migration_run.h"
+#include "repodesk/engine/run/deletion_run.h"
 #include "repodesk_cli/credentials_session.h"
 #include "repodesk_cli/listing_output.h"
 #include "repodesk_cli/terminal.h"
@@ -183,30 +184,38 @@ std::optional<std::vector<ListedRepository>> listedByName(HostingService& servic
     return repositories;
 }
 
-// What one repository's operation printed, and whether it was done.
-struct Done {
-    bool succeeded = false;
-    QString line;
-};
-
-// Each repository in turn, its progress ("deleting 3 of 8: name") on the terminal and its
-// line on standard output, then "<done> N of M". 0 when every one succeeded, else 1.
-int eachInTurn(const std::vector<ListedRepository>& repositories, TerminalRun& run, const QString& doing,
-               const QString& done, const std::function<Done(const ListedRepository&)>& operation)
+// Each repository's line on standard output as its operation ends, the progress
+// ("deleting 3 of 8: name") cleared before it; then the summary. 0 when every one succeeded.
+int exitCodeOf(const BatchEnd& end)
 {
-    const int queued = int(repositories.size());
-    int succeeded = 0;
-    for (int i = 0; i < queued; ++i) {
-        const ListedRepository& repository = repositories[std::size_t(i)];
-        run.progress(i, queued, QStringLiteral("%1 %2 of %3: %4").arg(doing).arg(i + 1).arg(queued).arg(repository.name));
-        const Done result = operation(repository);
-        run.clearLine();
-        succeeded += result.succeeded ? 1 : 0;
-        printLine(stdout, result.line);
-    }
-    printLine(stdout, QStringLiteral("%1 %2 of %3").arg(done).arg(succeeded).arg(queued));
-    return succeeded == queued ? 0 : 1;
+    return end.succeeded == end.queued ? 0 : 1;
 }
+
+void printEnd(TerminalRun& run, const QStringList& notSent, const QString& summary)
+{
+    run.clearLine();
+    for (const QString& line : notSent)
+        printLine(stdout, line);
+    printLine(stdout, summary);
+}
+
+class TerminalDeletionView : public DeletionView {
+public:
+    explicit TerminalDeletionView(TerminalRun& run) : run_(run) {}
+    void deleted(const DeletionItem& item, const DeletionResult& result) override
+    {
+        run_.clearLine();
+        if (deletionSucceeded(result))
+            printLine(stdout, QStringLiteral("deleted ") + shownLine(item.name));
+        else
+            printLine(stdout, QStringLiteral("delete failed for %1: %2")
+                                  .arg(shownLine(item.name), outcomeLine(result.outcome)));
+    }
+    void ended(const QStringList& notSent, const QString& summary) override { printEnd(run_, notSent, summary); }
+
+private:
+    TerminalRun& run_;
+};
 
 int remove(const Options& options, const Account& account)
 {
@@ -217,16 +226,12 @@ int remove(const Options& options, const Account& account)
         listedByName(*service, clients, options, account, "deleted");
     if (!doomed || !confirmed(options, account, *doomed))
         return 1;
+    std::vector<DeletionItem> queue;
+    for (const ListedRepository& repository : *doomed)
+        queue.push_back({repository.name, repository.path.value_or(QString())});
     TerminalRun run(showsProgress(options));
-    return eachInTurn(*doomed, run, QStringLiteral("deleting"), QStringLiteral("deleted"),
-                      [&](const ListedRepository& repository) {
-                          const DeletionResult result =
-                              service->remove(repository.name, repository.path.value_or(QString()));
-                          if (result.outcome.answered() && result.outcome.succeeded())
-                              return Done{true, QStringLiteral("deleted ") + shownLine(repository.name)};
-                          return Done{false, QStringLiteral("delete failed for %1: %2")
-                                                 .arg(shownLine(repository.name), outcomeLine(result.outcome))};
-                      });
+    TerminalDeletionView view(run);
+    return exitCodeOf(deleteEach(*service, queue, run, view));
 }
 
 // A terminal shows a migration's git copy as progress; the rest is in each repository's line.
@@ -240,6 +245,18 @@ public:
         run_.progress(-1, -1, QStringLiteral("copying with git: ") + name);
     }
     void gitCopied(const GitCopyResult&) override {}
+    void migrated(const MigrationItem& item, const MigrationOutcome& outcome) override
+    {
+        run_.clearLine();
+        const QString name = shownLine(item.name);
+        if (outcome.outcome != 0)
+            printLine(stdout, QStringLiteral("migrate failed for %1: %2").arg(name, outcome.failure));
+        else if (outcome.name == item.name)
+            printLine(stdout, QStringLiteral("migrated ") + name);
+        else
+            printLine(stdout, QStringLiteral("migrated %1 as %2").arg(name, shownLine(outcome.name)));
+    }
+    void ended(const QStringList& notSent, const QString& summary) override { printEnd(run_, notSent, summary); }
 
 private:
     TerminalRun& run_;
@@ -266,20 +283,13 @@ int migrate(const Options& options, const AccountFile& file, const Account& acco
         listedByName(*service, clients, options, account, "migrated");
     if (!found)
         return 1;
+    std::vector<MigrationItem> queue;
+    for (const ListedRepository& repository : *found)
+        queue.push_back({repository.name, repository.cloneUrl.value_or(QString()),
+                         repository.description.value_or(QString())});
     TerminalRun run(showsProgress(options));
     TerminalMigrationView view(run);
-    return eachInTurn(*found, run, QStringLiteral("migrating"), QStringLiteral("migrated"),
-                      [&](const ListedRepository& repository) {
-                          const MigrationItem item{repository.name, repository.cloneUrl.value_or(QString()),
-                                                   repository.description.value_or(QString())};
-                          const MigrationOutcome outcome = migrateItem(job, item, clients, run, view);
-                          const QString name = shownLine(repository.name);
-                          if (outcome.outcome != 0)
-                              return Done{false, QStringLiteral("migrate failed for %1: %2").arg(name, outcome.failure)};
-                          if (outcome.name == repository.name)
-                              return Done{true, QStringLiteral("migrated ") + name};
-                          return Done{true, QStringLiteral("migrated %1 as %2").arg(name, shownLine(outcome.name))};
-                      });
+    return exitCodeOf(migrateEach(job, queue, clients, run, view));
 }
 
 } // namespace

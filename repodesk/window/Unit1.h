@@ -112,8 +112,7 @@ private:
     bool showListingStart(const Account& account);
     void listOn(RunContext& run, int index, const Account& account);
     void showAccountBoxes(const Account& account);
-    bool removeOne(RunContext& run, HostingService* service, const QString& name, const QString& path,
-                   QString* refusal);
+    class DeletionShown; // the window as a deletion queue's view
     MigrationJob migrationJob() const;
     class MigrationShown; // the window as a migration's view
 

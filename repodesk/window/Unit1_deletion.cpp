@@ -6,11 +6,51 @@
 #include "repodesk/window/prompts.h"
 #include "ui_Unit1.h"
 
+#include "repodesk/engine/run/deletion_run.h"
+
 #include <atomic>
 #include <memory>
 #include <vector>
 
 namespace repodesk {
+
+// The window's view of a deletion queue that runs on a run's thread. A transport failure's
+// box holds the next request until it is closed.
+class TForm1::DeletionShown : public DeletionView {
+public:
+    DeletionShown(TForm1& form, RunContext& run) : form_(form), run_(run) {}
+
+    void deleted(const DeletionItem& item, const DeletionResult& result) override
+    {
+        TForm1* form = &form_;
+        if (!result.outcome.answered())
+            run_.askWindow([form, result] { form->showDeletion(result); });
+        else
+            run_.toWindow([form, result] { form->showDeletion(result); });
+        const QString refusal = result.outcome.answered() && !result.outcome.succeeded()
+                                    ? refusalOf(result.outcome.answer)
+                                    : QString();
+        run_.toWindow([form, name = item.name, refusal] {
+            if (!refusal.isEmpty())
+                form->ui->Memo2->appendLine(QStringLiteral("delete refused for ") + shownLine(name) +
+                                            QStringLiteral(": ") + refusal);
+            form->ui->Memo2->appendLine(QStringLiteral("delete cycle finished for ") + shownLine(name));
+        });
+    }
+    void ended(const QStringList& notSent, const QString& summary) override
+    {
+        run_.toWindow([form = &form_, notSent, summary] {
+            if (!notSent.isEmpty())
+                form->ui->Memo2->appendLine(notSent.join(QLatin1Char('\n')));
+            // The listing that follows replaces Memo1, where a refusal's answer stood.
+            form->ui->Memo2->appendLine(summary);
+        });
+    }
+
+private:
+    TForm1& form_;
+    RunContext& run_;
+};
 
 void TForm1::DeleteClick()
 {
@@ -24,11 +64,7 @@ void TForm1::DeleteClick()
     if (!rowsBelongToCurrentAccount())
         return;
 
-    struct Queued {
-        QString name;
-        QString path;
-    };
-    std::vector<Queued> queue;
+    std::vector<DeletionItem> queue;
     for (const RepoRecord& row : checkedRecords()) {
         queue.push_back({row.name, row.path});
         ui->Memo2->appendLine(QStringLiteral("path : ") + shownLine(row.name) + QStringLiteral("pushed"));
@@ -37,32 +73,8 @@ void TForm1::DeleteClick()
     const Account account = accounts_.at(index);
     startRun([this, queue, index, account](RunContext& run) {
         const std::unique_ptr<HostingService> service = makeService(account, clients_);
-        const int queued = static_cast<int>(queue.size());
-        int deleted = 0;
-        int done = 0;
-        for (; done < queued && !run.stopRequested(); ++done) {
-            const Queued& next = queue[done];
-            run.progress(done, queued,
-                         QStringLiteral("deleting %1 of %2: %3").arg(done + 1).arg(queued).arg(shownLine(next.name)));
-            QString refusal;
-            if (removeOne(run, service.get(), next.name, next.path, &refusal))
-                ++deleted;
-            run.toWindow([this, name = next.name, refusal] {
-                if (!refusal.isEmpty())
-                    ui->Memo2->appendLine(QStringLiteral("delete refused for ") + shownLine(name) +
-                                               QStringLiteral(": ") + refusal);
-                ui->Memo2->appendLine(QStringLiteral("delete cycle finished for ") + shownLine(name));
-            });
-        }
-        QStringList notSent;
-        for (int i = done; i < queued; ++i)
-            notSent << QStringLiteral("not deleted, cancelled: ") + shownLine(queue[i].name);
-        run.toWindow([this, notSent, deleted, queued] {
-            if (!notSent.isEmpty())
-                ui->Memo2->appendLine(notSent.join(QLatin1Char('\n')));
-            // The listing that follows replaces Memo1, where a refusal's answer stood.
-            ui->Memo2->appendLine(QStringLiteral("deleted %1 of %2").arg(deleted).arg(queued));
-        });
+        DeletionShown view(*this, run);
+        deleteEach(*service, queue, run, view);
         // A cancelled deletion lists nothing more: the user asked to stop sending requests.
         if (run.stopRequested())
             return;
@@ -80,27 +92,15 @@ void TForm1::DeleteClick()
 
 bool TForm1::deleteRepository(const QString& name, const QString& path, QString* refusal)
 {
-    DirectRun run;
     const std::unique_ptr<HostingService> service = makeService(accounts_.at(currentAccount_), clients_);
-    return removeOne(run, service.get(), name, path, refusal);
-}
-
-bool TForm1::removeOne(RunContext& run, HostingService* service, const QString& name, const QString& path,
-                       QString* refusal)
-{
     if (!service) {
-        run.toWindow([this] { common::setCaption(ui->Label2, QStringLiteral("unknown kind")); });
+        common::setCaption(ui->Label2, QStringLiteral("unknown kind"));
         return false;
     }
     const DeletionResult result = service->remove(name, path);
-    if (!result.outcome.answered()) {
-        // A message box: the next request waits until it is closed.
-        run.askWindow([this, result] { showDeletion(result); });
-        return false;
-    }
-    run.toWindow([this, result] { showDeletion(result); });
-    const bool deleted = result.outcome.succeeded();
-    if (!deleted && refusal)
+    showDeletion(result);
+    const bool deleted = deletionSucceeded(result);
+    if (!deleted && refusal && result.outcome.answered())
         *refusal = refusalOf(result.outcome.answer);
     return deleted;
 }

@@ -47,6 +47,27 @@ public:
     {
         run_.toWindow([form = &form_, copy] { form->showGitCopy(copy); });
     }
+    void migrated(const MigrationItem& item, const MigrationOutcome& outcome) override
+    {
+        run_.toWindow([memo = form_.ui->Memo2, outcome, cloneUrl = item.cloneUrl] {
+            if (!outcome.renamed.isEmpty())
+                memo->appendLine(QStringLiteral("path is renamed to: ") + shownLine(outcome.renamed));
+            // One line for every copy that was not made, whatever stopped it; a name still
+            // taken after the retry included.
+            if (outcome.outcome != 0)
+                memo->appendLine(QStringLiteral("migrate failed for ") + shownLine(cloneUrl) + QStringLiteral(": ") +
+                                 outcome.failure);
+            memo->appendLine(QStringLiteral("migrate cycle finished for ") + shownLine(cloneUrl));
+        });
+    }
+    void ended(const QStringList& notSent, const QString& summary) override
+    {
+        run_.toWindow([memo = form_.ui->Memo2, notSent, summary] {
+            if (!notSent.isEmpty())
+                memo->appendLine(notSent.join(QLatin1Char('\n')));
+            memo->appendLine(summary);
+        });
+    }
 
 private:
     TForm1& form_;
@@ -82,35 +103,7 @@ void TForm1::MigrateClick()
     }
     startRun([this, queue, job = migrationJob()](RunContext& run) {
         MigrationShown view(*this, run);
-        const int queued = static_cast<int>(queue.size());
-        int migrated = 0;
-        int done = 0;
-        for (; done < queued && !run.stopRequested(); ++done) {
-            const MigrationItem& item = queue[done];
-            run.progress(done, queued,
-                         QStringLiteral("migrating %1 of %2: %3").arg(done + 1).arg(queued).arg(shownLine(item.name)));
-            const MigrationOutcome outcome = migrateItem(job, item, clients_, run, view);
-            if (outcome.outcome == 0)
-                ++migrated;
-            run.toWindow([this, outcome, cloneUrl = item.cloneUrl] {
-                if (!outcome.renamed.isEmpty())
-                    ui->Memo2->appendLine(QStringLiteral("path is renamed to: ") + shownLine(outcome.renamed));
-                // One line for every copy that was not made, whatever stopped it; a name still
-                // taken after the retry included.
-                if (outcome.outcome != 0)
-                    ui->Memo2->appendLine(QStringLiteral("migrate failed for ") + shownLine(cloneUrl) +
-                                               QStringLiteral(": ") + outcome.failure);
-                ui->Memo2->appendLine(QStringLiteral("migrate cycle finished for ") + shownLine(cloneUrl));
-            });
-        }
-        QStringList notSent;
-        for (int i = done; i < queued; ++i)
-            notSent << QStringLiteral("not migrated, cancelled: ") + shownLine(queue[i].cloneUrl);
-        run.toWindow([this, notSent, migrated, queued] {
-            if (!notSent.isEmpty())
-                ui->Memo2->appendLine(notSent.join(QLatin1Char('\n')));
-            ui->Memo2->appendLine(QStringLiteral("migrated %1 of %2").arg(migrated).arg(queued));
-        });
+        migrateEach(job, queue, clients_, run, view);
     });
 }
 

@@ -104,4 +104,23 @@ MigrationOutcome migrateItem(const MigrationJob& job, const MigrationItem& item,
     return result;
 }
 
+BatchEnd migrateEach(const MigrationJob& job, const std::vector<MigrationItem>& items, ServiceClients& clients,
+                     RunContext& run, MigrationView& view)
+{
+    QStringList names;
+    for (const MigrationItem& item : items)
+        names << item.name;
+    const BatchEnd end = runBatch(run, QStringLiteral("migrating"), names, [&](int index) {
+        const MigrationItem& item = items[std::size_t(index)];
+        const MigrationOutcome outcome = migrateItem(job, item, clients, run, view);
+        view.migrated(item, outcome);
+        return outcome.outcome == 0;
+    });
+    QStringList notSent;
+    for (int i = end.done; i < end.queued; ++i)
+        notSent << QStringLiteral("not migrated, cancelled: ") + shownLine(items[std::size_t(i)].cloneUrl);
+    view.ended(notSent, QStringLiteral("migrated %1 of %2").arg(end.succeeded).arg(end.queued));
+    return end;
+}
+
 } // namespace repodesk

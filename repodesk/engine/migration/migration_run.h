@@ -4,8 +4,10 @@
 // and the retry under a prefixed name when the name is taken. What it shows along the way
 // goes to a MigrationView: the window's lines and boxes, or a terminal's.
 #include "repodesk/engine/migration/git_copy.h"
-#include "repodesk/engine/run/run_context.h"
+#include "repodesk/engine/run/batch_run.h"
 #include "repodesk/engine/services/service.h"
+
+#include <vector>
 
 namespace repodesk {
 
@@ -24,6 +26,8 @@ struct MigrationItem {
     QString description;
 };
 
+struct MigrationOutcome;
+
 // Called on the run's thread, in the order things happen.
 class MigrationView {
 public:
@@ -33,6 +37,11 @@ public:
     virtual void imported(const Account& target, const QString& name, const ImportResult& result) = 0;
     virtual void gitCopyStarting(const QString& name, const QString& cloneUrl, const QString& targetClone) = 0;
     virtual void gitCopied(const GitCopyResult& copy) = 0;
+    // One item of a queue done (migrateEach), in the queue's order.
+    virtual void migrated(const MigrationItem& item, const MigrationOutcome& outcome) = 0;
+    // After the queue's last item: one line for each item a stop left unsent
+    // ("not migrated, cancelled: <address>"), and the summary ("migrated <n> of <m>").
+    virtual void ended(const QStringList& notSent, const QString& summary) = 0;
 };
 
 // One attempt under name. -1: the name is taken (rename and retry); 0: migrated; 1: failed,
@@ -51,5 +60,9 @@ struct MigrationOutcome {
 // before it when that name is taken. A stop asked for before the retry leaves it unsent.
 MigrationOutcome migrateItem(const MigrationJob& job, const MigrationItem& item, ServiceClients& clients,
                              RunContext& run, MigrationView& view);
+
+// The items one after another (migrateItem each), each outcome and then the end told to view.
+BatchEnd migrateEach(const MigrationJob& job, const std::vector<MigrationItem>& items, ServiceClients& clients,
+                     RunContext& run, MigrationView& view);
 
 } // namespace repodesk
