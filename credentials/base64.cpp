@@ -22,7 +22,7 @@ std::uint32_t sextet(char c)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 std::string encodeBase64(const SecureBytes& bytes)
 {
@@ -61,4 +61,4 @@ SecureBytes decodeBase64Leniently(std::string_view text)
     return bytes;
 }
 
-}  // namespace credentials
+} // namespace credentials

@@ -16,4 +16,4 @@ std::string encodeBase64(const SecureBytes& bytes);
 // floor(6k / 8) bytes. Characters outside the alphabet count as 0 bits.
 SecureBytes decodeBase64Leniently(std::string_view text);
 
-}  // namespace credentials
+} // namespace credentials

@@ -16,7 +16,10 @@ namespace {
 // and reading it whole would hold the window for minutes.
 constexpr qint64 kLargestFile = 16 * 1024 * 1024;
 
-QString shownPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+QString shownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
 
 // A byte-order mark chooses the encoding; the marks are tested in this order.
 QString decodeText(const QByteArray& bytes, const common::CodePage& codePage)
@@ -49,7 +52,7 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 QStringList readLines(const QString& path, const common::CodePage& codePage)
 {
@@ -124,4 +127,4 @@ void writeLinesAtomically(const QString& path, const QStringList& lines, const c
         fail("write");
 }
 
-}  // namespace credentials
+} // namespace credentials

@@ -24,7 +24,10 @@ QStringList readLines(const QString& path, const common::CodePage& codePage = co
 QStringList withoutComments(const QStringList& lines);
 
 // Number of whole 5-line records.
-inline int recordCount(const QStringList& lines) { return static_cast<int>(lines.size() / 5); }
+inline int recordCount(const QStringList& lines)
+{
+    return static_cast<int>(lines.size() / 5);
+}
 
 // Writes each line followed by CR LF in codePage, through a temporary file beside
 // path that then replaces it, so a failed write leaves the previous file whole. The
@@ -32,4 +35,4 @@ inline int recordCount(const QStringList& lines) { return static_cast<int>(lines
 void writeLinesAtomically(const QString& path, const QStringList& lines,
                           const common::CodePage& codePage = common::CodePage::ansi());
 
-}  // namespace credentials
+} // namespace credentials

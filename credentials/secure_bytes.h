@@ -10,18 +10,13 @@
 
 namespace credentials {
 
-template <typename T>
-struct CleansingAllocator : std::allocator<T> {
+template <typename T> struct CleansingAllocator : std::allocator<T> {
     using value_type = T;
-    template <typename U>
-    struct rebind {
+    template <typename U> struct rebind {
         using other = CleansingAllocator<U>;
     };
     CleansingAllocator() = default;
-    template <typename U>
-    CleansingAllocator(const CleansingAllocator<U>&) noexcept
-    {
-    }
+    template <typename U> CleansingAllocator(const CleansingAllocator<U>&) noexcept {}
     void deallocate(T* p, std::size_t n)
     {
         OPENSSL_cleanse(p, n * sizeof(T));
@@ -40,4 +35,4 @@ inline SecureBytes takeBytes(std::string& bytes)
     return out;
 }
 
-}  // namespace credentials
+} // namespace credentials

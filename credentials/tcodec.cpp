@@ -13,7 +13,7 @@ namespace credentials {
 namespace {
 
 constexpr std::size_t blockLength = BF_BLOCK;
-constexpr qsizetype longestUnhashedPassword = 28;  // UTF-16 code units, 56 key bytes
+constexpr qsizetype longestUnhashedPassword = 28; // UTF-16 code units, 56 key bytes
 
 // Short passwords are keyed by their UTF-16LE code units as they stand in memory.
 SecureBytes utf16LittleEndianBytes(const QString& password)
@@ -43,7 +43,7 @@ void cipherBlocks(SecureBytes& bytes, const BF_KEY& key, int direction)
         BF_ecb_encrypt(bytes.data() + i, bytes.data() + i, &key, direction);
 }
 
-}  // namespace
+} // namespace
 
 struct TCodec::Schedule {
     BF_KEY key;
@@ -108,4 +108,4 @@ QString TCodec::DecryptAnsiString(const QString& cipherText) const
     return codePage_.toUnicode(std::string_view(reinterpret_cast<const char*>(bytes.data()), plainLength));
 }
 
-}  // namespace credentials
+} // namespace credentials

@@ -33,7 +33,7 @@ public:
 private:
     struct Schedule;
     const common::CodePage& codePage_;
-    std::unique_ptr<Schedule> schedule_;  // null while unkeyed; wiped when released
+    std::unique_ptr<Schedule> schedule_; // null while unkeyed; wiped when released
 };
 
-}  // namespace credentials
+} // namespace credentials

@@ -13,4 +13,4 @@ inline const std::array<common::CodePage, 3>& codePages()
     return pages;
 }
 
-}  // namespace fuzz
+} // namespace fuzz

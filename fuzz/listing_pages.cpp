@@ -1,8 +1,8 @@
 // Arbitrary answer pages taken and read as the listing takes and reads them, each page
 // also parsed both ways (simdjson and nlohmann::json), which must agree. The input holds
 // the pages one after another, separated by a line "====".
-#include "fuzz/listing_reader.h"
 #include "repodesk/engine/listing/listing_pages.h"
+#include "fuzz/listing_reader.h"
 #include "repodesk/engine/listing/page_parse.h"
 #include "repodesk/engine/services/paging.h"
 
@@ -25,7 +25,7 @@ QList<QByteArray> pagesOf(QByteArrayView input)
     return pages;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -37,13 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const nlohmann::json careful = repodesk::parsePageCarefully(page);
         // The same values of the same types: the repeat check hashes them.
         if (fast.is_discarded() != careful.is_discarded() ||
-            (!fast.is_discarded() && (fast != careful || std::hash<nlohmann::json>{}(fast) !=
-                                                             std::hash<nlohmann::json>{}(careful))))
+            (!fast.is_discarded() &&
+             (fast != careful || std::hash<nlohmann::json>{}(fast) != std::hash<nlohmann::json>{}(careful))))
             std::abort();
         const bool added = pages.add(page);
         repodesk::nextMember(page);
         nlohmann::json parsed = pages.takePage();
-        repodesk::JsonText listing = parsed.is_discarded() ? repodesk::JsonText() : repodesk::JsonText(std::move(parsed));
+        repodesk::JsonText listing =
+            parsed.is_discarded() ? repodesk::JsonText() : repodesk::JsonText(std::move(parsed));
         if (first)
             kind = repodesk::recognizeKind(listing);
         first = false;

@@ -15,4 +15,4 @@ int readRepositories(repodesk::JsonText& listing, repodesk::HostKind kind)
     return whole;
 }
 
-}  // namespace fuzz
+} // namespace fuzz

@@ -8,4 +8,4 @@ namespace fuzz {
 // field; returns how many were read whole.
 int readRepositories(repodesk::JsonText& listing, repodesk::HostKind kind);
 
-}  // namespace fuzz
+} // namespace fuzz

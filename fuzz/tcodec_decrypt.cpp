@@ -23,7 +23,7 @@ const std::vector<std::unique_ptr<credentials::TCodec>>& codecs()
     return keyed;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

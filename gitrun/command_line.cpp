@@ -1,7 +1,6 @@
 #include "gitrun/command_line.h"
 
-namespace gitrun
-{
+namespace gitrun {
 
 std::vector<std::string> splitCommandLine(const std::string& commandLine)
 {

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace gitrun
-{
+namespace gitrun {
 
 // Blanks (space, tab) separate words; double quotes group a stretch holding blanks into
 // its word and are themselves dropped, so "" gives an empty word.

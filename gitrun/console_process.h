@@ -9,17 +9,15 @@
 #include <string>
 #include <vector>
 
-namespace gitrun
-{
+namespace gitrun {
 
 // Entries "NAME=value" added to the inherited environment of the child, replacing an
 // inherited entry of the same name (for example credentials that must not appear on the
 // command line, or GIT_TERMINAL_PROMPT=0).
 using EnvironmentEntries = std::vector<std::string>;
 
-class ConsoleProcess
-{
-  public:
+class ConsoleProcess {
+public:
     // Starts the command line hidden, in the current directory: its words (blanks separate,
     // double quotes group) are the arguments, the first names the program, found on the search
     // path. Failures write the runner's one-line message to standard error and give null.
@@ -45,7 +43,7 @@ class ConsoleProcess
 
     struct Platform;
 
-  private:
+private:
     explicit ConsoleProcess(std::unique_ptr<Platform> platform);
     std::unique_ptr<Platform> platform_;
 };

@@ -19,10 +19,8 @@
 
 extern char** environ;
 
-namespace gitrun
-{
-namespace
-{
+namespace gitrun {
+namespace {
 
 // git's output can run to hundreds of megabytes. A pipe of 1 MiB (the unprivileged maximum;
 // the default is 64 KiB) lets git write on while this process waits for its turn on a busy
@@ -81,9 +79,8 @@ struct Pipe {
 
 // What the child starts with: the pipe as standard output and error, /dev/null as input,
 // default signal handling and an empty signal mask, a session of its own.
-class SpawnSetup
-{
-  public:
+class SpawnSetup {
+public:
     SpawnSetup() = default;
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
@@ -118,7 +115,7 @@ class SpawnSetup
     const posix_spawn_file_actions_t* actions() const { return &actions_; }
     const posix_spawnattr_t* attributes() const { return &attributes_; }
 
-  private:
+private:
     posix_spawn_file_actions_t actions_;
     posix_spawnattr_t attributes_;
     bool actionsReady_ = false;

@@ -12,10 +12,8 @@
 #include <utility>
 #include <windows.h>
 
-namespace gitrun
-{
-namespace
-{
+namespace gitrun {
+namespace {
 
 // As on Linux: a large pipe lets git write on while this process waits for its turn.
 constexpr DWORD pipeSize = 1024 * 1024;
@@ -141,9 +139,9 @@ std::unique_ptr<ConsoleProcess> ConsoleProcess::start(const std::string& command
     std::string writableLine = commandLine;
     std::wstring environment = childEnvironment(extraEnvironment);
     // Suspended until it is in the job, so that nothing it starts escapes the job.
-    if (commandLine.empty() ||
-        !CreateProcessA(nullptr, writableLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,
-                        environment.data(), nullptr, &startup, &started)) {
+    if (commandLine.empty() || !CreateProcessA(nullptr, writableLine.data(), nullptr, nullptr, TRUE,
+                                               CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,
+                                               environment.data(), nullptr, &startup, &started)) {
         reportFailure("CreateProcess is Error!");
         return nullptr;
     }

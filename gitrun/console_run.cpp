@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace gitrun
-{
+namespace gitrun {
 
 ConsoleRun::ConsoleRun(QObject* parent) : QObject(parent) {}
 
@@ -60,7 +59,8 @@ std::string_view ConsoleRun::takeOutput()
     const std::string_view piece(taken_.data.get() + handedOver_, count);
     handedOver_ += count;
     if (handedOver_ < taken_.size)
-        QMetaObject::invokeMethod(this, [this] { wakeUp(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { wakeUp(); }, Qt::QueuedConnection);
     return piece;
 }
 
@@ -98,7 +98,8 @@ void ConsoleRun::readToEnd()
         filling.size = 0;
         if (!wakeUpPosted_) {
             wakeUpPosted_ = true;
-            QMetaObject::invokeMethod(this, [this] { wakeUp(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { wakeUp(); }, Qt::QueuedConnection);
         }
     }
     int32_t exitCode = 0;

@@ -13,13 +13,11 @@
 #include <string_view>
 #include <thread>
 
-namespace gitrun
-{
+namespace gitrun {
 
-class ConsoleRun : public QObject
-{
+class ConsoleRun : public QObject {
     Q_OBJECT
-  public:
+public:
     explicit ConsoleRun(QObject* parent = nullptr);
     // A child still running is killed with its group, and the reader waited for.
     ~ConsoleRun() override;
@@ -38,7 +36,7 @@ class ConsoleRun : public QObject
     // follows for the rest); valid until the next call.
     std::string_view takeOutput();
 
-  signals:
+signals:
     // There is output to take.
     void outputArrived();
     // The run is over and all its output has been handed over. ended: the child's end was
@@ -46,7 +44,7 @@ class ConsoleRun : public QObject
     // message is on standard error) and, as with the waiting runner, the output counts as empty.
     void finished(bool ended, int exitCode);
 
-  private:
+private:
     // Bytes without the zero-filling of std::string's growth.
     struct Bytes {
         std::unique_ptr<char[]> data;

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-namespace gitrun
-{
-namespace
-{
+namespace gitrun {
+namespace {
 
 bool isSeparator(QChar c)
 {

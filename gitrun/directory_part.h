@@ -4,11 +4,9 @@
 #include <QString>
 #include <stdexcept>
 
-namespace gitrun
-{
+namespace gitrun {
 
-class PathError : public std::runtime_error
-{
+class PathError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 

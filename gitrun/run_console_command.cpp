@@ -6,8 +6,7 @@
 #include <cstring>
 #include <vector>
 
-namespace gitrun
-{
+namespace gitrun {
 
 void RunStop::stop()
 {
@@ -26,9 +25,8 @@ bool RunStop::stopped() const
 
 // The child may be stopped while its output is read; never once it is being waited for,
 // when the system may give its number to another process.
-class StopScope
-{
-  public:
+class StopScope {
+public:
     StopScope(RunStop* stop, ConsoleProcess& process) : stop_(stop)
     {
         if (!stop_)
@@ -48,7 +46,7 @@ class StopScope
     StopScope(const StopScope&) = delete;
     StopScope& operator=(const StopScope&) = delete;
 
-  private:
+private:
     RunStop* stop_;
 };
 

@@ -11,19 +11,17 @@
 #include <mutex>
 #include <string>
 
-namespace gitrun
-{
+namespace gitrun {
 
 // Lets another thread end a waiting run: stop() ends the running child and its process
 // group (asked to end, so git removes its lock files; killed at a further stop), and any
 // run started with it later.
-class RunStop
-{
-  public:
+class RunStop {
+public:
     void stop();
     bool stopped() const;
 
-  private:
+private:
     friend class StopScope;
     mutable std::mutex mutex_;
     ConsoleProcess* running_ = nullptr;

@@ -8,8 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace gitrun
-{
+namespace gitrun {
 
 WorkingDirectory enterWorkingDirectory(const QStringList& arguments)
 {

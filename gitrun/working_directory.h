@@ -3,8 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace gitrun
-{
+namespace gitrun {
 
 struct WorkingDirectory {
     QString shown;   // the directory text the window shows

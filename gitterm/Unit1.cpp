@@ -2,17 +2,15 @@
 
 #include "ui_Unit1.h"
 
-#include "common/widgets/captions.h"
 #include "common/core/codepage.h"
 #include "common/output_view/output_view.h"
+#include "common/widgets/captions.h"
 #include "gitrun/working_directory.h"
 
 #include <QKeyEvent>
 
-namespace gitterm
-{
-namespace
-{
+namespace gitterm {
+namespace {
 
 // Memo1 keeps its designed left, top and right margin and reaches down to the window's
 // bottom, whatever size the window is given.
@@ -30,7 +28,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent) : QWidget(parent),
     Memo1 = ui->Memo1;
     StopButton = ui->StopButton;
     common::setFormFont(this, QStringLiteral("Tahoma"), 11);
-    Label2->adjustSize();  // sized to its caption in whatever font is installed
+    Label2->adjustSize(); // sized to its caption in whatever font is installed
 
     const gitrun::WorkingDirectory directory = gitrun::enterWorkingDirectory(arguments);
     common::setCaption(Label1, directory.shown);

@@ -14,23 +14,19 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace common
-{
+namespace common {
 class OutputView;
 }
 
-namespace gitterm
-{
+namespace gitterm {
 
-namespace Ui
-{
+namespace Ui {
 class TForm1;
 }
 
-class TForm1 : public QWidget
-{
+class TForm1 : public QWidget {
     Q_OBJECT
-  public:
+public:
     // arguments: the command line after the program name; the first names a path whose
     // directory part becomes the working directory. Throws gitrun::PathError when it is rejected.
     explicit TForm1(const QStringList& arguments, QWidget* parent = nullptr);
@@ -50,17 +46,17 @@ class TForm1 : public QWidget
     common::OutputView* Memo1;
     QPushButton* StopButton;
 
-  signals:
+signals:
     // A run is over: Label2 shows its exit code and Memo1 holds its whole output.
     void runFinished();
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void FormShow();
     // Returns true when the key has been used up: Enter, Up, Down.
     bool Edit1KeyPress(int key);

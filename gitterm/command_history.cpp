@@ -1,7 +1,6 @@
 #include "gitterm/command_history.h"
 
-namespace gitterm
-{
+namespace gitterm {
 
 void CommandHistory::add(const QString& command)
 {

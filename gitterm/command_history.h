@@ -4,12 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-namespace gitterm
-{
+namespace gitterm {
 
-class CommandHistory
-{
-  public:
+class CommandHistory {
+public:
     // A command that was run becomes the newest entry (unless it repeats the newest one), and
     // the walk starts again below it.
     void add(const QString& command);
@@ -18,7 +16,7 @@ class CommandHistory
     QString older(const QString& shown);
     QString newer(const QString& shown);
 
-  private:
+private:
     QStringList entries_;
     qsizetype position_ = 0; // entries_.size() stands for the text being typed
     QString typed_;

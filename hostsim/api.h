@@ -17,9 +17,9 @@ using Json = nlohmann::ordered_json;
 
 struct ApiContext {
     State& state;
-    std::string root;  // "<scheme>://127.0.0.1:<port>"
+    std::string root; // "<scheme>://127.0.0.1:<port>"
     bool githubImportLegacy = false;
-    GitStore* git = nullptr;  // copies content for imports and migrations; may be null
+    GitStore* git = nullptr; // copies content for imports and migrations; may be null
 
     std::string baseUrl(Kind kind) const;
     // Where git clones a repository from: this server's own git endpoint.
@@ -29,8 +29,8 @@ struct ApiContext {
 
 struct ApiRequest {
     const httplib::Request& http;
-    std::vector<std::string> segments;  // the path after the kind's prefix, split at "/", each percent-decoded
-    std::string basePath;               // the path without the query, to build paging links
+    std::vector<std::string> segments; // the path after the kind's prefix, split at "/", each percent-decoded
+    std::string basePath;              // the path without the query, to build paging links
 };
 
 // The path segments of an address after `prefix`; nullopt when it does not start with it.
@@ -58,8 +58,7 @@ std::string pageLink(const ApiContext& context, const ApiRequest& request, const
 int pageCount(size_t total, int size);
 
 // Page `page` (from 1) of `items`, each element turned into JSON by `toJson`.
-template <typename Items, typename ToJson>
-Json pageOf(const Items& items, int page, int size, ToJson toJson)
+template <typename Items, typename ToJson> Json pageOf(const Items& items, int page, int size, ToJson toJson)
 {
     Json list = Json::array();
     for (size_t i = static_cast<size_t>(page - 1) * size; i < items.size() && list.size() < size_t(size); ++i)
@@ -112,4 +111,4 @@ enum class CopyOutcome { Copied, NotThisServer, NoSuchRepository, BadCredentials
 CopyOutcome copyFromCloneAddress(ApiContext& context, const std::string& cloneAddress, const std::string& password,
                                  Repository& target);
 
-}  // namespace hostsim
+} // namespace hostsim

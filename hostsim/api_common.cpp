@@ -128,7 +128,7 @@ std::optional<std::string> base64Decode(const std::string& text)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<BasicCredentials> basicCredentials(const httplib::Request& request)
 {
@@ -272,4 +272,4 @@ CopyOutcome copyFromCloneAddress(ApiContext& context, const std::string& cloneAd
     return CopyOutcome::Copied;
 }
 
-}  // namespace hostsim
+} // namespace hostsim

@@ -26,15 +26,15 @@ Json repoObject(const ApiContext& context, const Account& account, const Reposit
     return Json{
         {"type", "repository"},
         {"full_name", account.workspace + "/" + repo.path},
-        {"links", Json{{"self", Json{{"href", self}}},
-                       {"html", Json{{"href", context.webUrl(Kind::Bitbucket, account.workspace, repo.path)}}},
-                       {"commits", Json{{"href", self + "/commits"}}},
-                       {"clone", Json::array({Json{{"name", "https"},
-                                                   {"href", context.cloneUrl(Kind::Bitbucket, account.workspace,
-                                                                             repo.path)}},
-                                              Json{{"name", "ssh"},
-                                                   {"href", "git@127.0.0.1:" + account.workspace + "/" + repo.path +
-                                                                ".git"}}})}}},
+        {"links",
+         Json{{"self", Json{{"href", self}}},
+              {"html", Json{{"href", context.webUrl(Kind::Bitbucket, account.workspace, repo.path)}}},
+              {"commits", Json{{"href", self + "/commits"}}},
+              {"clone",
+               Json::array(
+                   {Json{{"name", "https"}, {"href", context.cloneUrl(Kind::Bitbucket, account.workspace, repo.path)}},
+                    Json{{"name", "ssh"},
+                         {"href", "git@127.0.0.1:" + account.workspace + "/" + repo.path + ".git"}}})}}},
         {"name", repo.name},
         {"slug", repo.path},
         // bitbucket has no null description: it answers an empty text.
@@ -151,14 +151,14 @@ void createRepository(ApiContext& context, const ApiRequest& request, httplib::R
     answerJson(response, 200, repoObject(context, account, created));
 }
 
-}  // namespace
+} // namespace
 
 void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Response& response)
 {
     std::vector<std::string> s = request.segments;
     const std::string& method = request.http.method;
     if (!s.empty() && s.back().empty())
-        s.pop_back();  // "/{workspace}/" lists like "/{workspace}"
+        s.pop_back(); // "/{workspace}/" lists like "/{workspace}"
 
     // Basic authentication with the account's e-mail and an API token; wrong credentials are
     // refused even where no credentials would do.
@@ -170,7 +170,8 @@ void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Re
             viewer = nullptr;
         if (!viewer) {
             response.set_header("WWW-Authenticate", "Basic realm=\"Bitbucket.org HTTP\"");
-            return bitbucketError(response, 401, "Invalid credentials. Use your Atlassian account email and an API token.");
+            return bitbucketError(response, 401,
+                                  "Invalid credentials. Use your Atlassian account email and an API token.");
         }
     }
     if (s.empty())
@@ -183,7 +184,8 @@ void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Re
     if (s.size() == 2 && method == "POST") {
         if (!viewer) {
             response.set_header("WWW-Authenticate", "Basic realm=\"Bitbucket.org HTTP\"");
-            return bitbucketError(response, 401, "This API is only accessible with the following authentication types: basic");
+            return bitbucketError(response, 401,
+                                  "This API is only accessible with the following authentication types: basic");
         }
         if (viewer != workspace)
             return bitbucketError(response, 403, "You do not have admin access to this workspace.");
@@ -198,7 +200,8 @@ void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Re
         if (s.size() == 2 && method == "DELETE") {
             if (!viewer) {
                 response.set_header("WWW-Authenticate", "Basic realm=\"Bitbucket.org HTTP\"");
-                return bitbucketError(response, 401, "This API is only accessible with the following authentication types: basic");
+                return bitbucketError(response, 401,
+                                      "This API is only accessible with the following authentication types: basic");
             }
             if (viewer != workspace || repo->undeletable)
                 return bitbucketError(response, 403, "You do not have admin access to this repository.");
@@ -215,4 +218,4 @@ void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Re
     bitbucketError(response, 404, "Resource not found");
 }
 
-}  // namespace hostsim
+} // namespace hostsim

@@ -59,7 +59,7 @@ void readCgiAnswer(const std::string& answer, httplib::Response& response)
     response.set_content(answer.substr(bodyStart), contentType);
 }
 
-}  // namespace
+} // namespace
 
 void serveGit(std::mutex& mutex, State& state, GitStore& store, const httplib::Request& request,
               const std::vector<std::string>& segments, httplib::Response& response)
@@ -127,4 +127,4 @@ void serveGit(std::mutex& mutex, State& state, GitStore& store, const httplib::R
     }
 }
 
-}  // namespace hostsim
+} // namespace hostsim

@@ -16,4 +16,4 @@ namespace hostsim {
 void serveGit(std::mutex& mutex, State& state, GitStore& store, const httplib::Request& request,
               const std::vector<std::string>& segments, httplib::Response& response);
 
-}  // namespace hostsim
+} // namespace hostsim

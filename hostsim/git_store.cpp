@@ -70,11 +70,13 @@ std::string seededHistory(const Repository& repo, const Account& owner)
     return stream;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::pair<std::string, std::string>> hermeticGitEnvironment()
 {
-    return {{"GIT_CONFIG_NOSYSTEM", "1"}, {"GIT_CONFIG_GLOBAL", "/dev/null"}, {"GIT_TERMINAL_PROMPT", "0"},
+    return {{"GIT_CONFIG_NOSYSTEM", "1"},
+            {"GIT_CONFIG_GLOBAL", "/dev/null"},
+            {"GIT_TERMINAL_PROMPT", "0"},
             {"LC_ALL", "C"}};
 }
 
@@ -123,9 +125,9 @@ void GitStore::remove(long long id)
 
 bool GitStore::hasCommits(long long id) const
 {
-    ProcessResult result = runProcess({"git", "--git-dir=" + directoryOf(id), "for-each-ref", "--count=1"}, {},
-                                      hermeticGitEnvironment());
+    ProcessResult result =
+        runProcess({"git", "--git-dir=" + directoryOf(id), "for-each-ref", "--count=1"}, {}, hermeticGitEnvironment());
     return result.exitCode == 0 && !result.out.empty();
 }
 
-}  // namespace hostsim
+} // namespace hostsim

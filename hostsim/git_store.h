@@ -38,4 +38,4 @@ private:
     std::string root_;
 };
 
-}  // namespace hostsim
+} // namespace hostsim

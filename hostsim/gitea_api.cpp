@@ -177,7 +177,7 @@ void migrateRepository(ApiContext& context, const ApiRequest& request, httplib::
     answerJson(response, 201, repoObject(context, account, created, cloneAddress));
 }
 
-}  // namespace
+} // namespace
 
 void handleGitea(ApiContext& context, const ApiRequest& request, httplib::Response& response)
 {
@@ -185,8 +185,7 @@ void handleGitea(ApiContext& context, const ApiRequest& request, httplib::Respon
     const std::string& method = request.http.method;
     // Tokens in the query ("access_token", "token") are refused, as on a server whose
     // administrator has switched them off: they leak into logs.
-    Account* account =
-        context.state.accountByToken(Kind::Gitea, authorizationToken(request.http, {"token", "bearer"}));
+    Account* account = context.state.accountByToken(Kind::Gitea, authorizationToken(request.http, {"token", "bearer"}));
     if (!account)
         return giteaMessage(context, response, 401, "token is required");
 
@@ -209,7 +208,8 @@ void handleGitea(ApiContext& context, const ApiRequest& request, httplib::Respon
             return answerJson(response, 200, repoObject(context, *owner, *repo));
         if (method == "DELETE") {
             if (owner != account || repo->undeletable)
-                return giteaMessage(context, response, 403, "You do not have the permission to delete this repository.");
+                return giteaMessage(context, response, 403,
+                                    "You do not have the permission to delete this repository.");
             deleteRepository(context, *owner, repo->id);
             response.status = 204;
             return;
@@ -218,4 +218,4 @@ void handleGitea(ApiContext& context, const ApiRequest& request, httplib::Respon
     notFound(context, response);
 }
 
-}  // namespace hostsim
+} // namespace hostsim

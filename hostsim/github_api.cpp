@@ -9,7 +9,8 @@ const char* const docs = "https://docs.github.com/rest";
 
 void githubError(httplib::Response& response, int status, const std::string& message)
 {
-    answerJson(response, status, Json{{"message", message}, {"documentation_url", docs}, {"status", std::to_string(status)}});
+    answerJson(response, status,
+               Json{{"message", message}, {"documentation_url", docs}, {"status", std::to_string(status)}});
 }
 
 Json ownerObject(const ApiContext& context, const Account& account)
@@ -83,13 +84,13 @@ void createRepository(ApiContext& context, const ApiRequest& request, httplib::R
         return githubError(response, 400, "Problems parsing JSON");
     const std::string name = githubName(textOf(*body, "name"));
     if (name.empty())
-        return answerJson(response, 422,
-                          Json{{"message", "Repository creation failed."},
-                               {"errors", Json::array({Json{{"resource", "Repository"},
-                                                            {"code", "missing_field"},
-                                                            {"field", "name"}}})},
-                               {"documentation_url", docs},
-                               {"status", "422"}});
+        return answerJson(
+            response, 422,
+            Json{{"message", "Repository creation failed."},
+                 {"errors",
+                  Json::array({Json{{"resource", "Repository"}, {"code", "missing_field"}, {"field", "name"}}})},
+                 {"documentation_url", docs},
+                 {"status", "422"}});
     if (State::repositoryByName(account, name))
         return answerJson(response, 422,
                           Json{{"message", "Repository creation failed."},
@@ -120,14 +121,13 @@ void importRepository(ApiContext& context, const ApiRequest& request, httplib::R
         return githubError(response, 400, "Problems parsing JSON");
     const std::string vcsUrl = textOf(*body, "vcs_url");
     auto refuse = [&](const std::string& why) {
-        answerJson(response, 422,
-                   Json{{"message", "Validation Failed"},
-                        {"errors", Json::array({Json{{"resource", "Import"},
-                                                     {"code", "custom"},
-                                                     {"field", "vcs_url"},
-                                                     {"message", why}}})},
-                        {"documentation_url", docs},
-                        {"status", "422"}});
+        answerJson(
+            response, 422,
+            Json{{"message", "Validation Failed"},
+                 {"errors", Json::array({Json{
+                                {"resource", "Import"}, {"code", "custom"}, {"field", "vcs_url"}, {"message", why}}})},
+                 {"documentation_url", docs},
+                 {"status", "422"}});
     };
     if (vcsUrl.empty())
         return refuse("vcs_url is missing");
@@ -160,7 +160,7 @@ void importRepository(ApiContext& context, const ApiRequest& request, httplib::R
                     {"repository_url", api}});
 }
 
-}  // namespace
+} // namespace
 
 void handleGithub(ApiContext& context, const ApiRequest& request, httplib::Response& response)
 {
@@ -203,4 +203,4 @@ void handleGithub(ApiContext& context, const ApiRequest& request, httplib::Respo
     githubError(response, 404, "Not Found");
 }
 
-}  // namespace hostsim
+} // namespace hostsim

@@ -102,7 +102,8 @@ void createProject(ApiContext& context, const ApiRequest& request, httplib::Resp
     std::string name = textOf(*body, "name");
     std::string path = textOf(*body, "path");
     if (name.empty() && path.empty())
-        return answerJson(response, 400, Json{{"error", "name, path are missing, at least one parameter must be provided"}});
+        return answerJson(response, 400,
+                          Json{{"error", "name, path are missing, at least one parameter must be provided"}});
     if (name.empty())
         name = path;
     if (path.empty())
@@ -143,7 +144,7 @@ Repository* findProject(State& state, const std::string& key, Account** owner)
     return repo;
 }
 
-}  // namespace
+} // namespace
 
 void handleGitlab(ApiContext& context, const ApiRequest& request, httplib::Response& response)
 {
@@ -186,4 +187,4 @@ void handleGitlab(ApiContext& context, const ApiRequest& request, httplib::Respo
     gitlabMessage(response, 404, "404 Not Found");
 }
 
-}  // namespace hostsim
+} // namespace hostsim

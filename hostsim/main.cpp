@@ -70,9 +70,10 @@ bool writeCredentials(const std::string& path, const hostsim::Seed& seed, const 
     std::string text;
     for (const hostsim::SeedAccount& account : seed.accounts) {
         const std::string word = hostsim::kindWord(account.kind);
-        const std::string id = account.kind == hostsim::Kind::Bitbucket
-                                   ? (account.workspace.empty() ? account.login : account.workspace) + "," + account.email
-                                   : account.login;
+        const std::string id =
+            account.kind == hostsim::Kind::Bitbucket
+                ? (account.workspace.empty() ? account.login : account.workspace) + "," + account.email
+                : account.login;
         text += "hostsim " + word + " account " + account.login + "\n";
         text += "hostsim-" + word + "-" + account.login + "\n";
         text += server.baseUrl(account.kind) + "\n" + id + "\n" + account.token + "\n";
@@ -84,7 +85,7 @@ bool writeCredentials(const std::string& path, const hostsim::Seed& seed, const 
     return ::close(fd) == 0 && written;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -103,7 +104,8 @@ int main(int argc, char** argv)
 
     try {
         hostsim::Seed seed = hostsim::Seed::fromFile(arguments.seed);
-        hostsim::Server server(seed, hostsim::ServerOptions{arguments.tls, arguments.caDir, arguments.port, {}, arguments.namedLocalhost});
+        hostsim::Server server(
+            seed, hostsim::ServerOptions{arguments.tls, arguments.caDir, arguments.port, {}, arguments.namedLocalhost});
         server.start();
         if (arguments.slowMs > 0) {
             hostsim::Fault slow{hostsim::FaultType::Delay};

@@ -7,7 +7,7 @@
 namespace hostsim {
 
 struct ProcessResult {
-    int exitCode = -1;  // -1 when it could not start or ended by a signal
+    int exitCode = -1; // -1 when it could not start or ended by a signal
     std::string out;
     std::string err;
 };
@@ -16,4 +16,4 @@ struct ProcessResult {
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input = {},
                          const std::vector<std::pair<std::string, std::string>>& environment = {});
 
-}  // namespace hostsim
+} // namespace hostsim

@@ -54,7 +54,7 @@ private:
     sigset_t previous_;
 };
 
-}  // namespace
+} // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input,
                          const std::vector<std::pair<std::string, std::string>>& environment)
@@ -144,4 +144,4 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     return result;
 }
 
-}  // namespace hostsim
+} // namespace hostsim

@@ -101,7 +101,7 @@ SeedAccount readAccount(const json& item, const std::string& where)
     return account;
 }
 
-}  // namespace
+} // namespace
 
 Seed Seed::fromJson(const std::string& text)
 {
@@ -127,4 +127,4 @@ Seed Seed::fromFile(const std::string& path)
     return fromJson(text.str());
 }
 
-}  // namespace hostsim
+} // namespace hostsim

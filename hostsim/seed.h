@@ -19,21 +19,21 @@ std::optional<Kind> kindFromWord(std::string_view word);
 
 struct SeedRepository {
     std::string name;
-    std::optional<std::string> description;  // nullopt: the service answers null
+    std::optional<std::string> description; // nullopt: the service answers null
     bool isPrivate = false;
-    bool empty = false;                       // no commits
-    bool undeletable = false;                 // the service refuses to delete it (403)
-    std::string createdAt = "2024-01-15T09:30:00Z";  // UTC, "YYYY-MM-DDTHH:MM:SSZ"
+    bool empty = false;                             // no commits
+    bool undeletable = false;                       // the service refuses to delete it (403)
+    std::string createdAt = "2024-01-15T09:30:00Z"; // UTC, "YYYY-MM-DDTHH:MM:SSZ"
     // bitbucket: the exact body of the commits answer, so that a test can pick its length.
     std::optional<std::string> commitsAnswer;
 };
 
 struct SeedAccount {
     Kind kind = Kind::Github;
-    std::string login;      // user name; for bitbucket the user's nickname
-    std::string token;      // access token (bitbucket: the API token)
-    std::string workspace;  // bitbucket: owner segment of the paths (defaults to login)
-    std::string email;      // bitbucket: the basic-authentication user name
+    std::string login;     // user name; for bitbucket the user's nickname
+    std::string token;     // access token (bitbucket: the API token)
+    std::string workspace; // bitbucket: owner segment of the paths (defaults to login)
+    std::string email;     // bitbucket: the basic-authentication user name
     std::vector<SeedRepository> repositories;
 };
 
@@ -50,4 +50,4 @@ struct Seed {
     static Seed fromFile(const std::string& path);
 };
 
-}  // namespace hostsim
+} // namespace hostsim

@@ -69,11 +69,11 @@ bool addedByLibrary(const std::string& name)
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
 
-}  // namespace
+} // namespace
 
 struct Server::Impl {
     ServerOptions options;
-    mutable std::mutex mutex;  // guards everything below that changes while the server runs
+    mutable std::mutex mutex; // guards everything below that changes while the server runs
     State state;
     bool githubImportLegacy = false;
     std::vector<RecordedRequest> recorded;
@@ -99,8 +99,8 @@ struct Server::Impl {
 
     std::string root() const
     {
-        return std::string(options.tls ? "https" : "http") + "://" + (options.namedLocalhost ? "localhost" : "127.0.0.1") +
-               ":" + std::to_string(port);
+        return std::string(options.tls ? "https" : "http") + "://" +
+               (options.namedLocalhost ? "localhost" : "127.0.0.1") + ":" + std::to_string(port);
     }
 
     void handle(const httplib::Request& request, httplib::Response& response);
@@ -115,8 +115,8 @@ std::optional<Fault> Server::Impl::faultFor(const std::string& target)
         if (target.find(active.fault.targetContains) == std::string::npos)
             continue;
         ++active.seen;
-        const bool due = active.seen > active.fault.after &&
-                         (active.fault.times < 0 || active.fired < active.fault.times);
+        const bool due =
+            active.seen > active.fault.after && (active.fault.times < 0 || active.fired < active.fault.times);
         if (due && !chosen) {
             ++active.fired;
             chosen = active.fault;
@@ -396,7 +396,7 @@ std::optional<Repository> Server::repository(Kind kind, const std::string& owner
     return repo ? std::optional<Repository>(*repo) : std::nullopt;
 }
 
-}  // namespace hostsim
+} // namespace hostsim
 
 namespace hostsim {
 
@@ -408,4 +408,4 @@ std::string Server::gitDirectory(Kind kind, const std::string& owner, const std:
     return repo ? impl_->git.ensure(*repo, *account) : std::string();
 }
 
-}  // namespace hostsim
+} // namespace hostsim

@@ -32,7 +32,7 @@ struct ServerOptions {
 
 struct RecordedRequest {
     std::string method;
-    std::string target;  // path and query as sent, still percent-encoded
+    std::string target; // path and query as sent, still percent-encoded
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
 
@@ -59,16 +59,16 @@ enum class FaultType {
 
 struct Fault {
     FaultType type = FaultType::Status500;
-    std::string targetContains;  // applies to requests whose target contains this text ("" = all)
-    int after = 0;               // let this many matching requests through first
-    int times = -1;              // how many requests it hits; -1: every one after `after`
-    int delayMs = 0;             // Delay and Drip
-    int status = 0;              // Answer and Redirect
-    std::string body;            // Answer: the whole body; Rewrite: what each `find` becomes
-    std::string find;            // Rewrite only
-    std::string location;        // Redirect
-    long long bytes = 0;         // HugeBody
-    int depth = 0;               // DeepNesting
+    std::string targetContains; // applies to requests whose target contains this text ("" = all)
+    int after = 0;              // let this many matching requests through first
+    int times = -1;             // how many requests it hits; -1: every one after `after`
+    int delayMs = 0;            // Delay and Drip
+    int status = 0;             // Answer and Redirect
+    std::string body;           // Answer: the whole body; Rewrite: what each `find` becomes
+    std::string find;           // Rewrite only
+    std::string location;       // Redirect
+    long long bytes = 0;        // HugeBody
+    int depth = 0;              // DeepNesting
 };
 
 class Server {
@@ -83,7 +83,7 @@ public:
     void stop();
 
     int port() const;
-    std::string rootUrl() const;  // "<scheme>://127.0.0.1:<port>"
+    std::string rootUrl() const; // "<scheme>://127.0.0.1:<port>"
     // github ".../github", gitlab ".../gitlab/api/v4", gitea ".../gitea/api/v1",
     // bitbucket ".../bitbucket/2.0/repositories".
     std::string baseUrl(Kind kind) const;
@@ -117,4 +117,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace hostsim
+} // namespace hostsim

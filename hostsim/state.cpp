@@ -60,7 +60,7 @@ State::State(const Seed& seed)
             Repository repo;
             repo.name = seeded.name;
             repo.path = (source.kind == Kind::Gitlab || source.kind == Kind::Bitbucket) ? pathFromName(seeded.name)
-                                                                                       : seeded.name;
+                                                                                        : seeded.name;
             repo.description = seeded.description;
             repo.isPrivate = seeded.isPrivate;
             repo.empty = seeded.empty;
@@ -143,4 +143,4 @@ Repository* State::repositoryById(Kind kind, long long id, Account** owner)
     return nullptr;
 }
 
-}  // namespace hostsim
+} // namespace hostsim

@@ -11,15 +11,15 @@ namespace hostsim {
 
 struct Repository {
     long long id = 0;
-    std::string name;  // display name
+    std::string name; // display name
     // Address segment: gitlab's path (lower case, blanks to "-"), bitbucket's slug; the name otherwise.
     std::string path;
     std::optional<std::string> description;
     bool isPrivate = false;
     bool empty = true;
     bool mirror = false;
-    bool undeletable = false;  // deletion is refused, as for a token that may not delete it
-    std::string createdAt;  // UTC, "YYYY-MM-DDTHH:MM:SSZ"
+    bool undeletable = false; // deletion is refused, as for a token that may not delete it
+    std::string createdAt;    // UTC, "YYYY-MM-DDTHH:MM:SSZ"
     std::optional<std::string> commitsAnswer;
 };
 
@@ -30,7 +30,7 @@ struct Account {
     std::string token;
     std::string workspace;
     std::string email;
-    std::vector<Repository> repositories;  // in seed order, then in order of creation
+    std::vector<Repository> repositories; // in seed order, then in order of creation
 
     // The owner segment of this account's addresses: the workspace for bitbucket, else the login.
     const std::string& owner() const { return kind == Kind::Bitbucket ? workspace : login; }
@@ -69,4 +69,4 @@ private:
     long long nextRepositoryId_ = 1000;
 };
 
-}  // namespace hostsim
+} // namespace hostsim

@@ -49,12 +49,11 @@ std::unique_ptr<X509, X509Free> newCertificate(const char* commonName, EVP_PKEY*
     X509_set_pubkey(certificate.get(), key);
     X509_NAME* name = X509_get_subject_name(certificate.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("hostsim"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
-                               0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
     return certificate;
 }
 
-}  // namespace
+} // namespace
 
 TlsMaterial makeTlsMaterial()
 {
@@ -87,4 +86,4 @@ TlsMaterial makeTlsMaterial()
     return material;
 }
 
-}  // namespace hostsim
+} // namespace hostsim

@@ -18,10 +18,10 @@ struct KeyFree {
 struct TlsMaterial {
     std::unique_ptr<X509, X509Free> serverCertificate;
     std::unique_ptr<EVP_PKEY, KeyFree> serverKey;
-    std::string caPem;  // the CA certificate a client must trust
+    std::string caPem; // the CA certificate a client must trust
 };
 
 // Raises std::runtime_error when OpenSSL fails.
 TlsMaterial makeTlsMaterial();
 
-}  // namespace hostsim
+} // namespace hostsim

@@ -15,10 +15,10 @@ namespace {
 const QString plainFileName = QStringLiteral("noenc-urls-pats.txt");
 const QString cipherFileName = QStringLiteral("urls-pats.txt");
 constexpr int linesPerRecord = 5;
-constexpr int firstSecretLine = 2;  // url, id and pat are enciphered
+constexpr int firstSecretLine = 2; // url, id and pat are enciphered
 constexpr int tokenLine = 4;
 
-}  // namespace
+} // namespace
 
 TForm1::TForm1(common::Prompts& prompts, const common::CodePage& codePage, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), prompts_(prompts), codePage_(codePage), Codec1(codePage)
@@ -68,4 +68,4 @@ void TForm1::EncryptClick()
     common::setCaption(ui->Label1, QStringLiteral("done"));
 }
 
-}  // namespace patseal
+} // namespace patseal

@@ -40,4 +40,4 @@ private:
     credentials::TCodec Codec1;
 };
 
-}  // namespace patseal
+} // namespace patseal

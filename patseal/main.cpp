@@ -1,5 +1,5 @@
-#include "common/widgets/app_frame.h"
 #include "common/core/core_dumps.h"
+#include "common/widgets/app_frame.h"
 #include "common/widgets/prompts.h"
 #include "patseal/Unit1.h"
 

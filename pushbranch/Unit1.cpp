@@ -2,18 +2,16 @@
 
 #include "ui_Unit1.h"
 
-#include "common/widgets/captions.h"
 #include "common/core/codepage.h"
 #include "common/output_view/output_view.h"
+#include "common/widgets/captions.h"
 #include "gitrun/working_directory.h"
 
 #include <QKeyEvent>
 #include <algorithm>
 
-namespace pushbranch
-{
-namespace
-{
+namespace pushbranch {
+namespace {
 
 // Memo1 keeps its designed left, top and right margin and reaches down to the window's
 // bottom; StopButton keeps its place to the right of it.

@@ -15,23 +15,19 @@
 class QLabel;
 class QPushButton;
 
-namespace common
-{
+namespace common {
 class OutputView;
 }
 
-namespace pushbranch
-{
+namespace pushbranch {
 
-namespace Ui
-{
+namespace Ui {
 class TForm1;
 }
 
-class TForm1 : public QWidget
-{
+class TForm1 : public QWidget {
     Q_OBJECT
-  public:
+public:
     // arguments: the command line after the program name; the first names a path whose
     // directory part becomes the working directory. Throws gitrun::PathError when it is rejected.
     explicit TForm1(const QStringList& arguments, QWidget* parent = nullptr);
@@ -47,15 +43,15 @@ class TForm1 : public QWidget
     common::OutputView* Memo1;
     QPushButton* StopButton;
 
-  signals:
+signals:
     // Both runs are over, or the one that ended the job: the labels and Memo1 are final.
     void jobFinished();
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-  private:
+private:
     enum class Step { Listing, Push };
     void startRun(Step step, const std::string& arguments);
     void showArrivedOutput();

@@ -1,5 +1,5 @@
-#include "common/widgets/app_frame.h"
 #include "common/core/core_dumps.h"
+#include "common/widgets/app_frame.h"
 #include "repodesk/window/TimedDlg.h"
 #include "repodesk/window/Unit1.h"
 #include "repodesk/window/Unit2.h"

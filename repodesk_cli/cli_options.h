@@ -12,9 +12,9 @@ enum class Format { table, json, tsv };
 struct Options {
     Subcommand subcommand = Subcommand::accounts;
     bool help = false;
-    QString account;     // label or index
-    QStringList names;   // create: one; delete: one or more
-    QString description; // create
+    QString account;       // label or index
+    QStringList names;     // create: one; delete: one or more
+    QString description;   // create
     bool isPublic = false; // create; migrate to github
     QString to;            // migrate: the target account, label or index
     bool prefix = false;   // migrate: names start with the source's kind word

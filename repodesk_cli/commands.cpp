@@ -1,7 +1,7 @@
 #include "repodesk_cli/commands.h"
 
-#include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/accounts/kinds.h"
+#include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/listing/listing_run.h"
 #include "repodesk/engine/migration/migration_run.h"
 #include "repodesk/engine/run/deletion_run.h"
@@ -59,7 +59,7 @@ struct Listing {
     Listing& operator=(const Listing&) = delete;
     Listing(Listing&&) = default;
 
-    std::vector<std::vector<ListedRepository>> pages; // as they arrived: kept where they are
+    std::vector<std::vector<ListedRepository>> pages;  // as they arrived: kept where they are
     std::vector<const ListedRepository*> repositories; // the pages' repositories in the table's order
     bool whole = true;                                 // every page was read; else said on standard error
 };
@@ -93,9 +93,8 @@ bool listEach(HostingService& service, ServiceClients& clients, const Options& o
 Listing listAll(HostingService& service, ServiceClients& clients, const Options& options)
 {
     Listing listing;
-    listing.whole = listEach(service, clients, options, [&](std::vector<ListedRepository> page) {
-        listing.pages.push_back(std::move(page));
-    });
+    listing.whole = listEach(service, clients, options,
+                             [&](std::vector<ListedRepository> page) { listing.pages.push_back(std::move(page)); });
     listing.repositories = inTableOrder(listing.pages);
     return listing;
 }
@@ -120,8 +119,8 @@ int list(const Options& options, const Account& account)
     ServiceClients clients;
     const std::unique_ptr<HostingService> service = serviceOf(account, clients);
     PrintedListing listing(options.format);
-    const bool whole = listEach(*service, clients, options,
-                                [&](std::vector<ListedRepository> page) { listing.add(page); });
+    const bool whole =
+        listEach(*service, clients, options, [&](std::vector<ListedRepository> page) { listing.add(page); });
     listing.print(stdout);
     return whole ? 0 : 1;
 }
@@ -137,7 +136,8 @@ int create(const Options& options, const Account& account)
     }
     const QString address = account.kind == HostKind::github ? result.cloneAddress : result.newAddress;
     if (address.isEmpty())
-        printLine(stderr, QStringLiteral("repodesk-cli: created, but the answer has no \"%1\"").arg(result.addressMember));
+        printLine(stderr,
+                  QStringLiteral("repodesk-cli: created, but the answer has no \"%1\"").arg(result.addressMember));
     else
         printLine(stdout, shownLine(address));
     return 0;
@@ -208,8 +208,9 @@ public:
         if (deletionSucceeded(result))
             printLine(stdout, QStringLiteral("deleted ") + shownLine(item.name));
         else
-            printLine(stdout, QStringLiteral("delete failed for %1: %2")
-                                  .arg(shownLine(item.name), outcomeLine(result.outcome)));
+            printLine(
+                stdout,
+                QStringLiteral("delete failed for %1: %2").arg(shownLine(item.name), outcomeLine(result.outcome)));
     }
     void ended(const QStringList& notSent, const QString& summary) override { printEnd(run_, notSent, summary); }
 
@@ -285,8 +286,8 @@ int migrate(const Options& options, const AccountFile& file, const Account& acco
         return 1;
     std::vector<MigrationItem> queue;
     for (const ListedRepository& repository : *found)
-        queue.push_back({repository.name, repository.cloneUrl.value_or(QString()),
-                         repository.description.value_or(QString())});
+        queue.push_back(
+            {repository.name, repository.cloneUrl.value_or(QString()), repository.description.value_or(QString())});
     TerminalRun run(showsProgress(options));
     TerminalMigrationView view(run);
     return exitCodeOf(migrateEach(job, queue, clients, run, view));

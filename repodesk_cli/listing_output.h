@@ -33,8 +33,8 @@ private:
     };
     Format format_;
     std::vector<std::vector<Row>> pages_; // as they arrived
-    int count_ = 0;       // rows added
-    int lastMarked_ = -1; // the last row with an empty mark: the rows after it keep their place
+    int count_ = 0;                       // rows added
+    int lastMarked_ = -1;                 // the last row with an empty mark: the rows after it keep their place
 };
 
 } // namespace repodesk::cli

@@ -4,10 +4,8 @@
 #include <QProcess>
 #include <cstdio>
 
-namespace bench
-{
-namespace
-{
+namespace bench {
+namespace {
 
 constexpr int linesPerFile = 800; // about 50 kB each, shown as about 51 kB of added lines
 

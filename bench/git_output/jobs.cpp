@@ -15,10 +15,8 @@
 #include <cstdio>
 #include <sys/resource.h>
 
-namespace bench
-{
-namespace
-{
+namespace bench {
+namespace {
 
 double cpuSeconds(int who)
 {
@@ -53,9 +51,8 @@ struct Stopwatch {
 
 // The longest gap between two beats of a 2 ms timer, less the 2 ms: how long the event loop
 // could not react.
-class StallProbe
-{
-  public:
+class StallProbe {
+public:
     StallProbe()
     {
         beat_.setTimerType(Qt::PreciseTimer);
@@ -69,7 +66,7 @@ class StallProbe
     }
     double longestMilliseconds() const { return longest_; }
 
-  private:
+private:
     QTimer beat_;
     QElapsedTimer clock_;
     double longest_ = 0;

@@ -3,8 +3,7 @@
 // its peak memory is its own. A job prints one line of figures, name=value separated by blanks.
 #include <QString>
 
-namespace bench
-{
+namespace bench {
 
 // The runner's waiting form: "git log -p" read into one string.
 int runWaitingCapture();

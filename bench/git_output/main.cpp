@@ -19,8 +19,7 @@
 #include <cstdlib>
 #include <sys/resource.h>
 
-namespace
-{
+namespace {
 
 using Figures = QMap<QString, double>;
 

@@ -14,17 +14,17 @@
 #include "hostsim/server.h"
 #include "repodesk/window/Unit1.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QAbstractItemModel>
 #include <QTreeView>
 
 #include <algorithm>
@@ -48,7 +48,7 @@ hostsim::SeedAccount account(hostsim::Kind kind)
     account.token = std::string("token-") + hostsim::kindWord(kind);
     for (int i = 0; i < kRepositories; ++i) {
         hostsim::SeedRepository repository;
-        repository.name = "repo-" + std::to_string((i * 7919) % kRepositories);  // not in name order
+        repository.name = "repo-" + std::to_string((i * 7919) % kRepositories); // not in name order
         repository.description = "Repository number " + std::to_string(i) + " of the benchmark account";
         repository.empty = i % 10 == 0;
         account.repositories.push_back(repository);
@@ -90,9 +90,9 @@ double median(std::vector<double> values)
 
 // One listing through the window, watched by a timer probe on the window's thread.
 struct Listing {
-    double seconds = 0;       // click to runFinished
-    double firstRow = -1;     // click to the first row in the table, as the probe saw it
-    double longestStall = 0;  // the longest gap between two ticks of the probe
+    double seconds = 0;      // click to runFinished
+    double firstRow = -1;    // click to the first row in the table, as the probe saw it
+    double longestStall = 0; // the longest gap between two ticks of the probe
 };
 
 Listing listThroughWindow(repodesk::TForm1& form, QPushButton* list, const QAbstractItemModel* table)
@@ -117,7 +117,7 @@ Listing listThroughWindow(repodesk::TForm1& form, QPushButton* list, const QAbst
     });
     clock.start();
     probe.start();
-    list->click();  // returns at once; the listing runs on its own thread
+    list->click(); // returns at once; the listing runs on its own thread
     if (form.isRunning())
         loop.exec();
     listing.seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -128,7 +128,7 @@ Listing listThroughWindow(repodesk::TForm1& form, QPushButton* list, const QAbst
     return listing;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -148,9 +148,9 @@ int main(int argc, char** argv)
         return 1;
     for (hostsim::Kind kind : {hostsim::Kind::Gitea, hostsim::Kind::Github}) {
         const std::string word = hostsim::kindWord(kind);
-        credentials.write(("benchmark account\n" + word + "-bench\n" + server.baseUrl(kind) + "\nbench\ntoken-" + word +
-                           "\n")
-                              .c_str());
+        credentials.write(
+            ("benchmark account\n" + word + "-bench\n" + server.baseUrl(kind) + "\nbench\ntoken-" + word + "\n")
+                .c_str());
     }
     credentials.close();
 
@@ -180,8 +180,8 @@ int main(int argc, char** argv)
 
             const double cpuAlone = processorSeconds();
             const auto start = std::chrono::steady_clock::now();
-            const bench::Requests made = bench::requestsAlone(form.IdHTTP1(), baseUrl(server, kind),
-                                                              kind == hostsim::Kind::Github);
+            const bench::Requests made =
+                bench::requestsAlone(form.IdHTTP1(), baseUrl(server, kind), kind == hostsim::Kind::Github);
             alone.push_back(secondsSince(start));
             requests = made.count;
             firstPage.push_back(made.firstPage);
@@ -221,8 +221,8 @@ int main(int argc, char** argv)
         cli.push_back(timed(QStringLiteral(REPODESK_CLI), {"list", "gitea-bench", "--json", "--quiet"},
                             configHome.filePath("listing.json")));
         bytes = QFileInfo(configHome.filePath("listing.json")).size();
-        aloneProcess.push_back(timed(QStringLiteral(LISTING_REQUESTS), {baseUrl(server, hostsim::Kind::Gitea)},
-                                     QProcess::nullDevice()));
+        aloneProcess.push_back(
+            timed(QStringLiteral(LISTING_REQUESTS), {baseUrl(server, hostsim::Kind::Gitea)}, QProcess::nullDevice()));
         const auto aloneStart = std::chrono::steady_clock::now();
         bench::requestsAlone(form.IdHTTP1(), baseUrl(server, hostsim::Kind::Gitea), false);
         alone.push_back(secondsSince(aloneStart));

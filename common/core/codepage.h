@@ -44,7 +44,7 @@ public:
 
 private:
     struct Conversion;
-    std::unique_ptr<Conversion> conversion_;  // none for UTF-8
+    std::unique_ptr<Conversion> conversion_; // none for UTF-8
 };
 
-}  // namespace common
+} // namespace common

@@ -26,8 +26,7 @@ public:
 
     // skipLength(p, left) tells how many input bytes make the one character that
     // could not be converted; it is replaced by a single "?".
-    template <typename SkipLength>
-    std::string convert(std::string_view input, SkipLength skipLength)
+    template <typename SkipLength> std::string convert(std::string_view input, SkipLength skipLength)
     {
         std::string out(input.size() * 2 + 16, '\0');
         size_t written = 0;
@@ -37,8 +36,8 @@ public:
         auto step = [&](bool flush) {
             char* outPtr = out.data() + written;
             size_t outLeft = out.size() - written;
-            const size_t rc = flush ? iconv(cd_, nullptr, nullptr, &outPtr, &outLeft)
-                                    : iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
+            const size_t rc =
+                flush ? iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) : iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
             written = out.size() - outLeft;
             if (rc != static_cast<size_t>(-1))
                 return true;
@@ -75,7 +74,10 @@ size_t utf8CharLength(const char* p, size_t left)
     return std::min(length, left);
 }
 
-size_t oneByte(const char*, size_t) { return 1; }
+size_t oneByte(const char*, size_t)
+{
+    return 1;
+}
 
 bool namesUtf8(const std::string& name)
 {
@@ -87,7 +89,7 @@ QString fromUtf8Bytes(const std::string& utf8)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-}  // namespace
+} // namespace
 
 CodePage::CodePage(std::string name) : name_(std::move(name)), isUtf8_(namesUtf8(name_))
 {
@@ -135,4 +137,4 @@ QString TextDecoder::decode(std::string_view bytes)
     return fromUtf8Bytes(conversion_->toUtf8.convert(bytes, oneByte));
 }
 
-}  // namespace common
+} // namespace common

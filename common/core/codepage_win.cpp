@@ -111,7 +111,7 @@ std::string narrowed(UINT codePage, const QString& text)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 CodePage::CodePage(std::string name) : name_(std::move(name)), isUtf8_(namesUtf8(name_))
 {
@@ -144,7 +144,8 @@ struct TextDecoder::Conversion {
 };
 
 TextDecoder::TextDecoder(const CodePage& codePage)
-    : conversion_(codePage.isUtf8() ? nullptr : std::make_unique<Conversion>(Conversion{codePageNumber(codePage.name())}))
+    : conversion_(codePage.isUtf8() ? nullptr
+                                    : std::make_unique<Conversion>(Conversion{codePageNumber(codePage.name())}))
 {
 }
 
@@ -157,4 +158,4 @@ QString TextDecoder::decode(std::string_view bytes)
     return widened(conversion_->codePage, bytes);
 }
 
-}  // namespace common
+} // namespace common

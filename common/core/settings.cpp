@@ -31,4 +31,4 @@ std::chrono::minutes migrationTimeLimit()
     return limit;
 }
 
-}  // namespace common
+} // namespace common

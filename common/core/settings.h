@@ -19,4 +19,4 @@ const QString& caBundlePath();
 // minutes from 1; default 60.
 std::chrono::minutes migrationTimeLimit();
 
-}  // namespace common
+} // namespace common

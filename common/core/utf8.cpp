@@ -54,7 +54,7 @@ char32_t codePointOf(const unsigned char* p, int length)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 QString decodeUtf8(std::string_view bytes)
 {
@@ -99,4 +99,4 @@ QString decodeUtf8(std::string_view bytes)
     return text;
 }
 
-}  // namespace common
+} // namespace common

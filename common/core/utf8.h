@@ -11,4 +11,4 @@ namespace common {
 // A byte-order mark is a character like any other and is kept.
 QString decodeUtf8(std::string_view bytes);
 
-}  // namespace common
+} // namespace common

@@ -16,4 +16,4 @@ using Block = std::unique_ptr<char[], BlockRelease>;
 // are worth asking for. Throws std::bad_alloc when there is no memory.
 Block allocateBlock(size_t size, bool largePages);
 
-}  // namespace common
+} // namespace common

@@ -21,11 +21,11 @@ Block allocateBlock(size_t size, bool largePages)
         throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
     if (largePages)
-        madvise(memory, size, MADV_HUGEPAGE);  // only a hint: without large pages all works the same
+        madvise(memory, size, MADV_HUGEPAGE); // only a hint: without large pages all works the same
 #else
     (void)largePages;
 #endif
     return Block(static_cast<char*>(memory));
 }
 
-}  // namespace common
+} // namespace common

@@ -20,4 +20,4 @@ Block allocateBlock(size_t size, bool)
     return Block(static_cast<char*>(memory));
 }
 
-}  // namespace common
+} // namespace common

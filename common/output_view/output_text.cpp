@@ -120,4 +120,4 @@ void OutputText::copyIntoBlocks(std::string_view bytes)
     }
 }
 
-}  // namespace common
+} // namespace common

@@ -15,15 +15,15 @@ namespace common {
 
 // What a zero byte does to the text.
 enum class ZeroByte {
-    Kept,      // a character like any other
-    EndsLine,  // it and the rest of its line are dropped
-    EndsText,  // it and everything after it are dropped
+    Kept,     // a character like any other
+    EndsLine, // it and the rest of its line are dropped
+    EndsText, // it and everything after it are dropped
 };
 
 // What a line feed at the very end of the text does.
 enum class FinalLineFeed {
-    EndsLastLine,  // "a\n" is the one line "a"
-    StartsALine,   // "a\n" is the line "a" and an empty line after it
+    EndsLastLine, // "a\n" is the one line "a"
+    StartsALine,  // "a\n" is the line "a" and an empty line after it
 };
 
 class OutputText {
@@ -56,9 +56,9 @@ private:
     std::deque<int64_t> lineStarts_;
     ZeroByte zeroByte_;
     FinalLineFeed finalLineFeed_;
-    bool textEnded_ = false;     // ZeroByte::EndsText: a zero byte came
-    bool skippingLine_ = false;  // ZeroByte::EndsLine: the rest of the line is dropped
+    bool textEnded_ = false;    // ZeroByte::EndsText: a zero byte came
+    bool skippingLine_ = false; // ZeroByte::EndsLine: the rest of the line is dropped
     char lastByte_ = 0;
 };
 
-}  // namespace common
+} // namespace common

@@ -190,4 +190,4 @@ void OutputView::changeEvent(QEvent* event)
         updateMetrics();
 }
 
-}  // namespace common
+} // namespace common

@@ -125,9 +125,9 @@ private:
     OutputText text_;
     CodePage codePage_;
     std::unique_ptr<TextDecoder> decoder_;
-    TextPosition anchor_;  // where the selection began
-    TextPosition cursor_;  // where it ends, and where the keys move from
-    qreal widest_ = 0;     // the widest line painted so far, for the horizontal scroll bar
+    TextPosition anchor_; // where the selection began
+    TextPosition cursor_; // where it ends, and where the keys move from
+    qreal widest_ = 0;    // the widest line painted so far, for the horizontal scroll bar
     int lineHeight_ = 1;
     int ascent_ = 0;
     qreal charWidth_ = 1;
@@ -137,4 +137,4 @@ private:
     QLineEdit* findField_;
 };
 
-}  // namespace common
+} // namespace common

@@ -22,7 +22,7 @@ qreal OutputView::advance(QChar c) const
     if (c.unicode() >= 32 && c.unicode() < 127)
         return charWidth_;
     if (c.isLowSurrogate())
-        return 0;  // measured with its high surrogate
+        return 0; // measured with its high surrogate
     auto found = advances_.constFind(c.unicode());
     if (found != advances_.constEnd())
         return *found;
@@ -137,4 +137,4 @@ TextPosition OutputView::positionAt(const QPoint& point) const
     return {index, line.text.size()};
 }
 
-}  // namespace common
+} // namespace common

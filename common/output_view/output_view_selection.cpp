@@ -21,7 +21,7 @@ bool isWordCharacter(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-}  // namespace
+} // namespace
 
 QString OutputView::selectedText() const
 {
@@ -225,7 +225,7 @@ void OutputView::keyPressEvent(QKeyEvent* event)
                 return;
             }
         }
-        event->ignore();  // Escape and the rest belong to the window
+        event->ignore(); // Escape and the rest belong to the window
     }
 }
 
@@ -307,4 +307,4 @@ void OutputView::placeFindField()
     findField_->setGeometry(area.right() - width - 4, area.top() + 4, width, findField_->sizeHint().height());
 }
 
-}  // namespace common
+} // namespace common

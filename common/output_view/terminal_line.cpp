@@ -17,11 +17,11 @@ QString decodedStart(std::string_view piece, TextDecoder& decoder, qsizetype lim
     const size_t count = std::min(piece.size(), bytesFor(limit));
     QString decoded = decoder.decode(piece.substr(0, count));
     if (count < piece.size())
-        decoded.truncate(limit);  // drops what a sequence cut short became
+        decoded.truncate(limit); // drops what a sequence cut short became
     return decoded;
 }
 
-}  // namespace
+} // namespace
 
 // Each column shows the last piece (between carriage returns) that reached it. Working from
 // the last piece backwards, a piece no longer in bytes than what is already known cannot
@@ -49,4 +49,4 @@ TerminalLine terminalLine(std::string_view bytes, TextDecoder& decoder, qsizetyp
     }
 }
 
-}  // namespace common
+} // namespace common

@@ -11,8 +11,8 @@
 namespace common {
 
 struct TerminalLine {
-    QString text;       // the line as shown: at least its first `limit` UTF-16 units, or all of it
-    bool whole = true;  // text is all of it
+    QString text;      // the line as shown: at least its first `limit` UTF-16 units, or all of it
+    bool whole = true; // text is all of it
 };
 
 inline constexpr qsizetype wholeLine = std::numeric_limits<qsizetype>::max() / 8;
@@ -21,4 +21,4 @@ inline constexpr qsizetype wholeLine = std::numeric_limits<qsizetype>::max() / 8
 // need, so a line of megabytes costs little to show.
 TerminalLine terminalLine(std::string_view bytes, TextDecoder& decoder, qsizetype limit = wholeLine);
 
-}  // namespace common
+} // namespace common

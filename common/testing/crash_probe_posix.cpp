@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstdlib>
-#include <string_view>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>

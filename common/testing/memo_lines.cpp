@@ -2,8 +2,7 @@
 
 #include "common/output_view/output_view.h"
 
-namespace common::testing
-{
+namespace common::testing {
 
 QStringList memoLines(const common::OutputView* memo)
 {

@@ -1,7 +1,7 @@
 // GoogleTest main for the suite: every test binary runs with a guarded
 // QApplication on Qt's offscreen platform, so windows can be built and driven headless.
-#include "common/widgets/app_frame.h"
 #include "common/testing/recording_prompts.h"
+#include "common/widgets/app_frame.h"
 
 #include <gtest/gtest.h>
 

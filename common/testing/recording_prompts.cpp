@@ -2,9 +2,15 @@
 
 namespace common::testing {
 
-void RecordingPrompts::message(QWidget*, const QString& text) { messages << text; }
+void RecordingPrompts::message(QWidget*, const QString& text)
+{
+    messages << text;
+}
 
-void RecordingPrompts::error(QWidget*, const QString& text) { errors << text; }
+void RecordingPrompts::error(QWidget*, const QString& text)
+{
+    errors << text;
+}
 
 RecordingPrompts& frameErrors()
 {
@@ -12,4 +18,4 @@ RecordingPrompts& frameErrors()
     return prompts;
 }
 
-}  // namespace common::testing
+} // namespace common::testing

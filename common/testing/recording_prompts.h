@@ -19,4 +19,4 @@ public:
 // handler during a test land in errors here.
 RecordingPrompts& frameErrors();
 
-}  // namespace common::testing
+} // namespace common::testing

@@ -1,5 +1,5 @@
-#include "common/widgets/app_frame.h"
 #include "common/testing/recording_prompts.h"
+#include "common/widgets/app_frame.h"
 
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -11,9 +11,8 @@ namespace {
 TEST(AppFrame, ErrorInConstructionIsShownAndEndsWithZero)
 {
     common::testing::RecordingPrompts prompts;
-    const int rc = common::runMainWindow(prompts, []() -> std::unique_ptr<QWidget> {
-        throw std::runtime_error("cannot build the window");
-    });
+    const int rc = common::runMainWindow(
+        prompts, []() -> std::unique_ptr<QWidget> { throw std::runtime_error("cannot build the window"); });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(prompts.errors, QStringList{"cannot build the window"});
 }
@@ -57,4 +56,4 @@ TEST(AppFrame, ErrorThatReachesTheApplicationIsShown)
     EXPECT_EQ(errors, QStringList{"event failed"});
 }
 
-}  // namespace
+} // namespace

@@ -21,16 +21,17 @@ TEST_P(CodePageRoundTrip, EncodesAndDecodes)
     EXPECT_EQ(page.toUnicode(c.bytes), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CodePageRoundTrip,
-    ::testing::Values(CodePageCase{"ascii_utf8", "UTF-8", "abc", "abc"},
-                      CodePageCase{"empty", "CP1252", "", ""},
-                      CodePageCase{"euro_cp1252", "CP1252", QString::fromUtf8("\u20ac1"), "\x80" "1"},
-                      CodePageCase{"umlaut_cp1252", "CP1252", QString::fromUtf8("\u00e4"), "\xe4"},
-                      CodePageCase{"kana_cp932", "CP932", QString::fromUtf8("\u30a2"), "\x83\x41"},
-                      CodePageCase{"japanese_utf8", "UTF-8", QString::fromUtf8("\u4f55\u304b"),
-                                   "\xe4\xbd\x95\xe3\x81\x8b"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CodePageRoundTrip,
+                         ::testing::Values(CodePageCase{"ascii_utf8", "UTF-8", "abc", "abc"},
+                                           CodePageCase{"empty", "CP1252", "", ""},
+                                           CodePageCase{"euro_cp1252", "CP1252", QString::fromUtf8("\u20ac1"),
+                                                        "\x80"
+                                                        "1"},
+                                           CodePageCase{"umlaut_cp1252", "CP1252", QString::fromUtf8("\u00e4"), "\xe4"},
+                                           CodePageCase{"kana_cp932", "CP932", QString::fromUtf8("\u30a2"), "\x83\x41"},
+                                           CodePageCase{"japanese_utf8", "UTF-8", QString::fromUtf8("\u4f55\u304b"),
+                                                        "\xe4\xbd\x95\xe3\x81\x8b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarks)
 {
@@ -40,7 +41,9 @@ TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarks)
 
 TEST(CodePage, UndecodableBytesBecomeQuestionMarks)
 {
-    EXPECT_EQ(common::CodePage("UTF-8").toUnicode("a\xff\xfe" "b"), "a??b");
+    EXPECT_EQ(common::CodePage("UTF-8").toUnicode("a\xff\xfe"
+                                                  "b"),
+              "a??b");
     // A multi-byte sequence cut short at the end of the input.
     EXPECT_EQ(common::CodePage("CP932").toUnicode("x\x83"), "x?");
 }
@@ -56,4 +59,4 @@ TEST(CodePage, UnknownNameIsRefused)
     EXPECT_THROW(common::CodePage("NO-SUCH-PAGE"), std::runtime_error);
 }
 
-}  // namespace
+} // namespace

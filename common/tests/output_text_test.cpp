@@ -97,4 +97,4 @@ TEST(OutputText, LinesAcrossBlocksComeWhole)
     EXPECT_EQ(text.size(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -239,4 +239,4 @@ TEST_F(OutputViewTest, PaintsOnlyTextThatIsThere)
     EXPECT_EQ(view.viewport()->grab().toImage(), empty);
 }
 
-}  // namespace
+} // namespace

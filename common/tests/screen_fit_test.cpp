@@ -42,4 +42,4 @@ TEST(FitIntoScreen, ShrinksAWindowLargerThanItsScreen)
     EXPECT_EQ(window.size(), screen - common::kWindowFrameAllowance);
 }
 
-}  // namespace
+} // namespace

@@ -80,7 +80,7 @@ std::string randomBytes(std::mt19937& random)
                                          std::string(1, '\0')};
     std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(0, 12);
-    std::string bytes = "x";  // a byte-order mark at the very start would be dropped by the reference's last step
+    std::string bytes = "x"; // a byte-order mark at the very start would be dropped by the reference's last step
     for (int n = length(random); n > 0; --n)
         bytes += pieces[pick(random)];
     return bytes;
@@ -127,4 +127,4 @@ TEST(CodePage, Utf8EncodingWritesAQuestionMarkForALoneSurrogate)
 #endif
 }
 
-}  // namespace
+} // namespace

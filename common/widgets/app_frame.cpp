@@ -70,4 +70,4 @@ int runApplication(int& argc, char** argv, Prompts& prompts, const MainWindowFac
     return runMainWindow(prompts, makeMainWindow);
 }
 
-}  // namespace common
+} // namespace common

@@ -39,11 +39,10 @@ private:
 // where it leaves. Qt's widget libraries are built without exception support: an
 // exception that travels through their frames up to notify() skips every clean-up
 // on the way, and the event data they hold leaks.
-template <typename Handler>
-auto guarded(Handler handler)
+template <typename Handler> auto guarded(Handler handler)
 {
-    return [handler = std::move(handler)]<typename... Args>(Args&&... args)
-        requires std::is_invocable_v<const Handler&, Args...>
+    return [handler = std::move(handler)]<typename... Args>(
+        Args && ... args) requires std::is_invocable_v<const Handler&, Args...>
     {
         try {
             std::invoke(handler, std::forward<Args>(args)...);
@@ -55,8 +54,7 @@ auto guarded(Handler handler)
 
 // The same for a member function of object: connect(button, &QPushButton::clicked,
 // this, common::guarded(this, &Form::ButtonClick)).
-template <typename Object, typename Method>
-auto guarded(Object* object, Method method)
+template <typename Object, typename Method> auto guarded(Object* object, Method method)
 {
     return guarded(std::bind_front(method, object));
 }
@@ -71,4 +69,4 @@ int runMainWindow(Prompts& prompts, const MainWindowFactory& makeMainWindow);
 // Creates the guarded application object, then runs runMainWindow.
 int runApplication(int& argc, char** argv, Prompts& prompts, const MainWindowFactory& makeMainWindow);
 
-}  // namespace common
+} // namespace common

@@ -22,4 +22,4 @@ inline void setFormFont(QWidget* form, const QString& family, int pixelSize)
     form->setFont(font);
 }
 
-}  // namespace common
+} // namespace common

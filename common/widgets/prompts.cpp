@@ -15,4 +15,4 @@ void QtPrompts::error(QWidget* parent, const QString& text)
     QMessageBox::critical(parent, QCoreApplication::applicationName(), text);
 }
 
-}  // namespace common
+} // namespace common

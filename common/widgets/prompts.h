@@ -22,4 +22,4 @@ public:
     void error(QWidget* parent, const QString& text) override;
 };
 
-}  // namespace common
+} // namespace common

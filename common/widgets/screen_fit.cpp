@@ -20,4 +20,4 @@ void fitIntoScreen(QWidget& window)
                              screen->availableGeometry()));
 }
 
-}  // namespace common
+} // namespace common

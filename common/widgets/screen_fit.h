@@ -18,4 +18,4 @@ QSize sizeWithin(const QSize& wanted, const QSize& minimum, const QRect& availab
 // Resizes a top-level window to fit the free area of the screen it will show on.
 void fitIntoScreen(QWidget& window);
 
-}  // namespace common
+} // namespace common

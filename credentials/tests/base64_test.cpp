@@ -47,4 +47,4 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"all_outside", "....", QByteArray(3, '\0')}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

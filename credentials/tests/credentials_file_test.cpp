@@ -198,7 +198,7 @@ TEST_F(CredentialsFile, FailedWriteLeavesThePreviousFileWhole)
         EXPECT_THROW(credentials::writeLinesAtomically(path(), QStringList(20, "a longer line"), cp1252()), FileError);
     }
     EXPECT_EQ(contents(), old);
-    EXPECT_EQ(entries(), QStringList({"file.txt"}));  // no temporary file left behind
+    EXPECT_EQ(entries(), QStringList({"file.txt"})); // no temporary file left behind
 }
 #endif
 
@@ -229,4 +229,4 @@ TEST_F(CredentialsFile, TargetThatCannotBeReplacedIsReported)
     EXPECT_TRUE(QFileInfo(path()).isDir());
 }
 
-}  // namespace
+} // namespace

@@ -15,10 +15,16 @@ const common::CodePage& cp1252()
     return page;
 }
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // The cipher bytes behind a cipher text, decoded by Qt rather than by the codec.
-QByteArray cipherBytes(const QString& cipherText) { return QByteArray::fromBase64(cipherText.toLatin1()); }
+QByteArray cipherBytes(const QString& cipherText)
+{
+    return QByteArray::fromBase64(cipherText.toLatin1());
+}
 
 // Published Blowfish vectors, run through the whole codec: a key of 2L bytes is
 // the password of L UTF-16 code units with those bytes, and in ISO-8859-1 every
@@ -49,7 +55,7 @@ TEST(TCodecBlowfish, PublishedVectorsGiveTheFirstBlock)
         EXPECT_EQ(codec.DecryptAnsiString(cipherText), QString::fromLatin1(QByteArray::fromHex(fields[1])));
         ++checked;
     }
-    EXPECT_GT(checked, 30);  // the file was found and parsed
+    EXPECT_GT(checked, 30); // the file was found and parsed
 }
 
 // Cipher texts computed independently (Python: hashlib, base64 and the
@@ -175,7 +181,7 @@ TEST(TCodecLine, CharacterOutsideTheCodePageComesBackReplaced)
 struct DamagedCase {
     const char* name;
     QString cipherText;
-    QString plain;  // expected result when no error
+    QString plain; // expected result when no error
     bool paddingError;
 };
 
@@ -237,4 +243,4 @@ TEST(TCodecErrors, WrongKeyGivesTextWithoutError)
     }
 }
 
-}  // namespace
+} // namespace

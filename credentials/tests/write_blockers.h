@@ -68,4 +68,4 @@ private:
     bool blocks_ = false;
 };
 
-}  // namespace credentials::testing
+} // namespace credentials::testing

@@ -6,8 +6,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-namespace gitrun::testing
-{
+namespace gitrun::testing {
 
 void isolateGitConfiguration()
 {

@@ -4,8 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-namespace gitrun::testing
-{
+namespace gitrun::testing {
 
 // Makes every git of this process and its children ignore the user's and the system's
 // configuration and gives commits a fixed identity, so tests behave the same everywhere.
@@ -20,51 +19,47 @@ struct GitResult {
 GitResult git(const QString& directory, const QStringList& arguments);
 
 // Puts the process back in the directory it was in, since the tools change it.
-class CurrentDirectoryGuard
-{
-  public:
+class CurrentDirectoryGuard {
+public:
     CurrentDirectoryGuard();
     ~CurrentDirectoryGuard();
     CurrentDirectoryGuard(const CurrentDirectoryGuard&) = delete;
     CurrentDirectoryGuard& operator=(const CurrentDirectoryGuard&) = delete;
 
-  private:
+private:
     QString saved_;
 };
 
 // Takes git off the executable search path while it lives, so that it cannot be started.
-class GitMissingFromPath
-{
-  public:
+class GitMissingFromPath {
+public:
     GitMissingFromPath();
     ~GitMissingFromPath();
     GitMissingFromPath(const GitMissingFromPath&) = delete;
     GitMissingFromPath& operator=(const GitMissingFromPath&) = delete;
 
-  private:
+private:
     QByteArray saved_;
 };
 
 // Puts a folder first on the executable search path while it lives, holding a "git" that is
 // really the given program (the runner's test child), so a window's runs do what a test says.
-class FakeGitOnPath
-{
-  public:
+class FakeGitOnPath {
+public:
     explicit FakeGitOnPath(const QString& program);
     ~FakeGitOnPath();
     FakeGitOnPath(const FakeGitOnPath&) = delete;
     FakeGitOnPath& operator=(const FakeGitOnPath&) = delete;
 
-  private:
+private:
     QTemporaryDir folder_;
     QByteArray saved_;
 };
 
 // A repository with main as its first branch, optionally with a bare repository beside it
 // as its origin.
-class TemporaryRepository
-{
-  public:
+class TemporaryRepository {
+public:
     TemporaryRepository();
 
     QString path() const { return folder_.filePath("work"); }
@@ -77,7 +72,7 @@ class TemporaryRepository
     // Runs git in the working repository.
     GitResult git(const QStringList& arguments) const;
 
-  private:
+private:
     QTemporaryDir folder_;
 };
 

@@ -5,12 +5,10 @@
 #include <string>
 #include <unistd.h>
 
-namespace gitrun::testing
-{
+namespace gitrun::testing {
 
-class StderrCapture
-{
-  public:
+class StderrCapture {
+public:
     StderrCapture() : file_(std::tmpfile()), saved_(dup(2))
     {
         std::fflush(stderr);
@@ -37,7 +35,7 @@ class StderrCapture
         return result;
     }
 
-  private:
+private:
     void restore()
     {
         if (saved_ < 0)

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 using Words = std::vector<std::string>;
 
@@ -13,9 +12,7 @@ struct SplitCase {
     Words words;
 };
 
-class SplitCommandLineTest : public ::testing::TestWithParam<SplitCase>
-{
-};
+class SplitCommandLineTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitCommandLineTest, GivesTheWords)
 {

@@ -10,8 +10,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 const std::string testChild = GITRUN_TEST_CHILD;
 
@@ -86,9 +85,7 @@ struct StopCase {
     int exitCode;
 };
 
-class ConsoleRunStopTest : public ::testing::TestWithParam<StopCase>
-{
-};
+class ConsoleRunStopTest : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(ConsoleRunStopTest, EndsTheChildAndItsGroupWithTheSignalsCode)
 {

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 struct DirectoryCase {
     const char* name;
@@ -11,9 +10,7 @@ struct DirectoryCase {
     QString directory;
 };
 
-class DirectoryPartTest : public ::testing::TestWithParam<DirectoryCase>
-{
-};
+class DirectoryPartTest : public ::testing::TestWithParam<DirectoryCase> {};
 
 TEST_P(DirectoryPartTest, GivesTheDirectoryThatHoldsThePath)
 {
@@ -48,9 +45,7 @@ struct RejectedCase {
     QString path;
 };
 
-class DirectoryPartRejectsTest : public ::testing::TestWithParam<RejectedCase>
-{
-};
+class DirectoryPartRejectsTest : public ::testing::TestWithParam<RejectedCase> {};
 
 TEST_P(DirectoryPartRejectsTest, ThrowsPathErrorWithAMessage)
 {

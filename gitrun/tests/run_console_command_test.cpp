@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 // The whole binary narrows and decodes with CP1252, so the text form's conversions are
 // seen to happen (with UTF-8 they would pass bytes through unchanged).
@@ -22,9 +21,7 @@ struct ChildCase {
     int32_t exitCode;
 };
 
-class ByteFormTest : public ::testing::TestWithParam<ChildCase>
-{
-};
+class ByteFormTest : public ::testing::TestWithParam<ChildCase> {};
 
 TEST_P(ByteFormTest, ReturnsWhatTheChildWroteAndItsExitCode)
 {

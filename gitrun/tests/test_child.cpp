@@ -22,8 +22,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 void writeAll(int fd, const std::string& text)
 {

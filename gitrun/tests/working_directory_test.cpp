@@ -8,8 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 // This binary runs with ANSI_CODEPAGE=CP1252 (see run_console_command_test.cpp).
 struct WorkingDirectoryCase {
@@ -20,9 +19,8 @@ struct WorkingDirectoryCase {
     QString reason;  // the end of the failure text; empty when the directory was entered
 };
 
-class EnterWorkingDirectoryTest : public ::testing::TestWithParam<WorkingDirectoryCase>
-{
-  protected:
+class EnterWorkingDirectoryTest : public ::testing::TestWithParam<WorkingDirectoryCase> {
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(QDir(folder.path()).mkpath("repo/sub"));

@@ -1,11 +1,11 @@
 #include "gitterm/Unit1.h"
 
-#include "common/widgets/app_frame.h"
 #include "common/output_view/output_view.h"
+#include "common/testing/memo_lines.h"
 #include "common/testing/recording_prompts.h"
+#include "common/widgets/app_frame.h"
 #include "gitrun/run_console_command.h"
 #include "gitrun/testing/git_fixture.h"
-#include "common/testing/memo_lines.h"
 #include "gitrun/testing/stderr_capture.h"
 
 #include <QApplication>
@@ -18,8 +18,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 using common::testing::memoLines;
 using gitrun::testing::TemporaryRepository;
@@ -54,9 +53,8 @@ void typeAndRun(gitterm::TForm1& form, const QString& arguments)
 
 // A repository with two commits, a subfolder and a file with Windows line ends; the process
 // starts inside it.
-class GittermTest : public ::testing::Test
-{
-  protected:
+class GittermTest : public ::testing::Test {
+protected:
     void SetUp() override
     {
         repo.commitFile("crlf.txt", "one\r\ntwo\r\n", "first");
@@ -113,9 +111,7 @@ struct RunCase {
     QString exitCode;
 };
 
-class GittermRunTest : public GittermTest, public ::testing::WithParamInterface<RunCase>
-{
-};
+class GittermRunTest : public GittermTest, public ::testing::WithParamInterface<RunCase> {};
 
 TEST_P(GittermRunTest, ShowsGitsOutputLineByLineAndItsExitCode)
 {
@@ -202,9 +198,7 @@ struct StartCase {
     QString prefix;   // where git runs, as git rev-parse --show-prefix tells it
 };
 
-class GittermStartTest : public GittermTest, public ::testing::WithParamInterface<StartCase>
-{
-};
+class GittermStartTest : public GittermTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(GittermStartTest, WorksInTheDirectoryPartOfTheFirstArgument)
 {
@@ -280,9 +274,8 @@ TEST_F(GittermTest, RejectedArgumentEndsTheProgramWithAnErrorBox)
 }
 
 // The runner's test child stands in for git, so a run writes, waits and ends as told.
-class GittermLiveTest : public GittermTest
-{
-  protected:
+class GittermLiveTest : public GittermTest {
+protected:
     gitrun::testing::FakeGitOnPath fakeGit{GITRUN_TEST_CHILD};
 };
 

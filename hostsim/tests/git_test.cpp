@@ -34,8 +34,8 @@ protected:
     // Runs git in the client directory, with nothing of the user's settings and no prompts.
     ProcessResult git(std::vector<std::string> arguments, const std::string& caFile = "")
     {
-        std::vector<std::string> argv{"git", "-C", (work / "client").string(), "-c", "user.name=Test",
-                                      "-c", "user.email=test@example.com"};
+        std::vector<std::string> argv{
+            "git", "-C", (work / "client").string(), "-c", "user.name=Test", "-c", "user.email=test@example.com"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         auto environment = hermeticGitEnvironment();
         if (!caFile.empty())
@@ -102,9 +102,9 @@ TEST_F(Git, PushesWithABearerHeader)
 {
     ASSERT_EQ(git({"clone", "-q", server.cloneUrl(Kind::Github, "octo", "alpha"), "alpha"}).exitCode, 0);
     git({"-C", "alpha", "commit", "-q", "--allow-empty", "-m", "More"});
-    ProcessResult push = git({"-C", "alpha", "-c", std::string("http.extraHeader=Authorization: Bearer ") +
-                                                       tokenOf(Kind::Github),
-                              "push", "-q", "origin", "main"});
+    ProcessResult push =
+        git({"-C", "alpha", "-c", std::string("http.extraHeader=Authorization: Bearer ") + tokenOf(Kind::Github),
+             "push", "-q", "origin", "main"});
     EXPECT_EQ(push.exitCode, 0) << push.err;
 }
 
@@ -113,7 +113,7 @@ struct Refusal {
     Kind kind;
     const char* path;
     bool push;
-    const char* token;  // "" = none
+    const char* token; // "" = none
 };
 
 const Refusal refusals[] = {
@@ -134,8 +134,8 @@ TEST_P(GitRefusal, FailsTheGitCommand)
     if (*refusal.token)
         url = withToken(url, refusal.token);
     if (refusal.push) {
-        ASSERT_EQ(git({"clone", "-q", server.cloneUrl(refusal.kind, ownerOf(refusal.kind), refusal.path), "r"}).exitCode,
-                  0);
+        ASSERT_EQ(
+            git({"clone", "-q", server.cloneUrl(refusal.kind, ownerOf(refusal.kind), refusal.path), "r"}).exitCode, 0);
         git({"-C", "r", "commit", "-q", "--allow-empty", "-m", "Refused"});
         EXPECT_NE(git({"-C", "r", "push", "-q", url, "main"}).exitCode, 0);
         EXPECT_NE(headOf(server.gitDirectory(refusal.kind, ownerOf(refusal.kind), refusal.path)),
@@ -160,15 +160,16 @@ TEST_F(Git, MigrationAndLegacyImportCopyTheSourcesCommits)
 
     Reply migrated = api(Kind::Gitea, "POST", "/repos/migrate",
                          R"({"auth_username": "team,dev@example.com","auth_password": "ATATT-test-token",)"
-                         R"("clone_addr": ")" + source + R"(","repo_name": "copied","repo_owner": "octo"})");
+                         R"("clone_addr": ")" +
+                             source + R"(","repo_name": "copied","repo_owner": "octo"})");
     ASSERT_EQ(migrated.status, 201) << migrated.body;
     EXPECT_EQ(headOf(server.gitDirectory(Kind::Gitea, "octo", "copied")), pushedHead);
 
     server.setGithubImportLegacy(true);
     ASSERT_EQ(api(Kind::Github, "POST", "/user/repos", R"({"name":"imported"})").status, 201);
-    Reply imported = api(Kind::Github, "PUT", "/repos/octo/imported/import",
-                         R"({"vcs": "git","vcs_url": ")" + source +
-                             R"(","vcs_username": "x","vcs_password": "ATATT-test-token"})");
+    Reply imported =
+        api(Kind::Github, "PUT", "/repos/octo/imported/import",
+            R"({"vcs": "git","vcs_url": ")" + source + R"(","vcs_username": "x","vcs_password": "ATATT-test-token"})");
     ASSERT_EQ(imported.status, 201) << imported.body;
     EXPECT_EQ(headOf(server.gitDirectory(Kind::Github, "octo", "imported")), pushedHead);
 }
@@ -199,5 +200,5 @@ TEST(GitLazy, MakesNoDirectoryUntilGitAsks)
     fs::remove_all(root);
 }
 
-}  // namespace
-}  // namespace hostsim::testing
+} // namespace
+} // namespace hostsim::testing

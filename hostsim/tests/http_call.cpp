@@ -34,7 +34,7 @@ size_t collectHeader(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
-}  // namespace
+} // namespace
 
 Reply send(const Call& call)
 {
@@ -74,4 +74,4 @@ Reply send(const Call& call)
     return reply;
 }
 
-}  // namespace hostsim::testing
+} // namespace hostsim::testing

@@ -10,11 +10,11 @@ namespace hostsim::testing {
 struct Call {
     std::string method = "GET";
     std::string url;
-    std::vector<std::string> headers;  // whole "Name: value" lines
+    std::vector<std::string> headers; // whole "Name: value" lines
     std::string body;
-    std::string user;      // basic authentication when not empty
+    std::string user; // basic authentication when not empty
     std::string password;
-    std::string caFile;    // trust only this CA when not empty
+    std::string caFile; // trust only this CA when not empty
 };
 
 struct Reply {
@@ -30,4 +30,4 @@ struct Reply {
 
 Reply send(const Call& call);
 
-}  // namespace hostsim::testing
+} // namespace hostsim::testing

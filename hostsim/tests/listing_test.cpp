@@ -14,7 +14,7 @@ using nlohmann::json;
 struct ListingCase {
     const char* name;
     Kind kind;
-    const char* firstPage;  // after the kind's base address, asking for 3 per page
+    const char* firstPage; // after the kind's base address, asking for 3 per page
 };
 
 const ListingCase listingCases[] = {
@@ -134,7 +134,7 @@ TEST_P(Listing, AnswersRepositoriesInTheServicesShape)
     Reply reply = get(server.baseUrl(kind) + GetParam().firstPage, tokenOf(kind));
     json answer = json::parse(reply.body);
     const json& empty = kind == Kind::Bitbucket ? answer["values"][1] : answer[1];  // "beta"
-    const json& hidden = kind == Kind::Bitbucket ? answer["values"][2] : answer[2];  // "gamma"
+    const json& hidden = kind == Kind::Bitbucket ? answer["values"][2] : answer[2]; // "gamma"
     const std::string clone = server.rootUrl() + "/git/" + kindWord(kind) + "/" + ownerOf(kind) + "/beta.git";
     switch (kind) {
     case Kind::Github:
@@ -182,7 +182,7 @@ TEST(ListingDetails, GitlabPathsComeFromNamesAndOthersSeeOnlyPublicProjects)
     Reply reply = send(Call{"GET", server.baseUrl(Kind::Gitlab) + "/users/lab/projects?per_page=100"});
     ASSERT_EQ(reply.status, 200);
     json answer = json::parse(reply.body);
-    ASSERT_EQ(answer.size(), 6u);  // "gamma" is private
+    ASSERT_EQ(answer.size(), 6u); // "gamma" is private
     EXPECT_EQ(answer[5]["name"], "Big Project");
     EXPECT_EQ(answer[5]["path"], "big-project");
 }
@@ -192,7 +192,8 @@ TEST(ListingDetails, GithubAcceptsEitherSchemeInAnyCase)
     Server server(testSeed());
     server.start();
     for (const char* scheme : {"bearer", "Bearer", "token", "TOKEN"}) {
-        Reply reply = send(Call{"GET", server.baseUrl(Kind::Github) + "/user/repos",
+        Reply reply = send(Call{"GET",
+                                server.baseUrl(Kind::Github) + "/user/repos",
                                 {std::string("Authorization: ") + scheme + " " + tokenOf(Kind::Github)}});
         EXPECT_EQ(reply.status, 200) << scheme;
     }
@@ -246,5 +247,5 @@ TEST_P(PageSize, FollowsTheService)
 INSTANTIATE_TEST_SUITE_P(Kinds, PageSize, ::testing::ValuesIn(pageSizeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace hostsim::testing
+} // namespace
+} // namespace hostsim::testing

@@ -15,12 +15,12 @@ struct Exchange {
     const char* name;
     Kind kind;
     const char* method;
-    const char* path;  // after the kind's base address
-    const char* body;  // "{root}" stands for the server's root address
+    const char* path; // after the kind's base address
+    const char* body; // "{root}" stands for the server's root address
     bool rightToken;
     int status;
     const char* answerContains;
-    const char* repository;  // looked up afterwards on the kind's account ("" = none)
+    const char* repository; // looked up afterwards on the kind's account ("" = none)
     bool exists;
 };
 
@@ -51,8 +51,8 @@ const std::string migrateElsewhere =
     R"({"clone_addr": "https://git.example.invalid/a/b.git", "repo_name": "moved", "repo_owner": "octo"})";
 
 const Exchange exchanges[] = {
-    {"github_create", Kind::Github, "POST", "/user/repos", R"({"private":true,"description":"x","name":"fresh"})",
-     true, 201, R"("html_url":)", "fresh", true},
+    {"github_create", Kind::Github, "POST", "/user/repos", R"({"private":true,"description":"x","name":"fresh"})", true,
+     201, R"("html_url":)", "fresh", true},
     {"github_create_names_like_github", Kind::Github, "POST", "/user/repos", R"({"name":"my repo!"})", true, 201,
      R"("name":"my-repo-")", "my-repo-", true},
     {"github_create_taken", Kind::Github, "POST", "/user/repos", R"({"private":false,"description":"","name":"Alpha"})",
@@ -92,8 +92,8 @@ const Exchange exchanges[] = {
      "token is required", "fresh", false},
     {"gitea_delete", Kind::Gitea, "DELETE", "/repos/octo/alpha", "", true, 204, "", "alpha", false},
     {"gitea_delete_missing", Kind::Gitea, "DELETE", "/repos/octo/nothing", "", true, 404, "message", "", false},
-    {"gitea_migrate", Kind::Gitea, "POST", "/repos/migrate", migrateMoved.c_str(), true, 201,
-     R"("original_url":)", "moved", true},
+    {"gitea_migrate", Kind::Gitea, "POST", "/repos/migrate", migrateMoved.c_str(), true, 201, R"("original_url":)",
+     "moved", true},
     {"gitea_migrate_private_source", Kind::Gitea, "POST", "/repos/migrate", migratePrivate.c_str(), true, 201,
      R"("name":"hidden")", "hidden", true},
     {"gitea_migrate_taken", Kind::Gitea, "POST", "/repos/migrate", migrateTaken.c_str(), true, 409,
@@ -113,14 +113,14 @@ const Exchange exchanges[] = {
      R"("slug":"newrepo")", "newrepo", true},
     {"bitbucket_create_private", Kind::Bitbucket, "POST", "/team/secret", R"({"is_private":true,"description":"x"})",
      true, 200, R"("is_private":true)", "secret", true},
-    {"bitbucket_create_taken", Kind::Bitbucket, "POST", "/team/alpha", R"({"scm":"git","description":"x"})", true,
-     400, "Repository with this Slug and Owner already exists.", "", false},
+    {"bitbucket_create_taken", Kind::Bitbucket, "POST", "/team/alpha", R"({"scm":"git","description":"x"})", true, 400,
+     "Repository with this Slug and Owner already exists.", "", false},
     {"bitbucket_create_wrong_token", Kind::Bitbucket, "POST", "/team/newrepo", "{}", false, 401, "error", "newrepo",
      false},
     {"bitbucket_delete", Kind::Bitbucket, "DELETE", "/team/alpha", "", true, 204, "", "alpha", false},
     {"bitbucket_delete_any_case", Kind::Bitbucket, "DELETE", "/team/Alpha", "", true, 204, "", "alpha", false},
-    {"bitbucket_delete_by_display_name", Kind::Bitbucket, "DELETE", "/team/Big%20Project", "", true, 404,
-     "not found", "big-project", true},
+    {"bitbucket_delete_by_display_name", Kind::Bitbucket, "DELETE", "/team/Big%20Project", "", true, 404, "not found",
+     "big-project", true},
     {"bitbucket_commits_of_empty", Kind::Bitbucket, "GET", "/team/beta/commits", "", true, 200,
      R"({"values": [], "pagelen": 30})", "", false},
     {"bitbucket_commits", Kind::Bitbucket, "GET", "/team/alpha/commits", "", true, 200, R"("hash":)", "", false},
@@ -140,7 +140,9 @@ TEST_P(Operation, AnswersAsTheServiceAndLeavesTheAccountSo)
     const Exchange& exchange = GetParam();
     Server server(testSeed());
     server.start();
-    Call call{exchange.method, server.baseUrl(exchange.kind) + exchange.path, {"Content-Type: application/json"},
+    Call call{exchange.method,
+              server.baseUrl(exchange.kind) + exchange.path,
+              {"Content-Type: application/json"},
               withRoot(exchange.body, server)};
     authorise(call, exchange.kind, exchange.rightToken ? tokenOf(exchange.kind) : "wrong-token");
 
@@ -240,5 +242,5 @@ TEST_F(Operations, LegacyGithubImportAnswersAsItUsedToAndCopies)
     EXPECT_EQ(elsewhere.status, 422);
 }
 
-}  // namespace
-}  // namespace hostsim::testing
+} // namespace
+} // namespace hostsim::testing

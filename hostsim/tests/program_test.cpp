@@ -130,5 +130,5 @@ TEST(Program, RefusesABadSeedWithAMessage)
     fs::remove(seed);
 }
 
-}  // namespace
-}  // namespace hostsim::testing
+} // namespace
+} // namespace hostsim::testing

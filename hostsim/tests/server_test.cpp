@@ -29,8 +29,10 @@ protected:
 
 TEST_F(Running, RecordsEveryRequestAsSent)
 {
-    send(Call{"POST", server.baseUrl(Kind::Gitlab) + "/projects?x=a%20b",
-              {"PRIVATE-TOKEN: secret", "Content-Type: application/json"}, R"({"name":"n"})"});
+    send(Call{"POST",
+              server.baseUrl(Kind::Gitlab) + "/projects?x=a%20b",
+              {"PRIVATE-TOKEN: secret", "Content-Type: application/json"},
+              R"({"name":"n"})"});
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
@@ -315,5 +317,5 @@ TEST_P(SeedErrors, NameWhatIsWrong)
 INSTANTIATE_TEST_SUITE_P(Seeds, SeedErrors, ::testing::ValuesIn(badSeeds),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace hostsim::testing
+} // namespace
+} // namespace hostsim::testing

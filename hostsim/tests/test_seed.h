@@ -90,4 +90,4 @@ inline void authorise(Call& call, Kind kind, const std::string& token)
     }
 }
 
-}  // namespace hostsim::testing
+} // namespace hostsim::testing

@@ -23,7 +23,10 @@ const common::CodePage& cp1252()
     return page;
 }
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // The window in a fresh working directory, driven through its controls.
 class Patseal : public ::testing::Test {
@@ -154,7 +157,7 @@ TEST_F(Patseal, OnlyWholeRecordsAreWritten)
 TEST_F(Patseal, EmptySecretLinesStayEmptyWithoutMessages)
 {
     writePlain({"x", "gitlab", "", "", ""});
-    run(" ");  // a key of one space is a key
+    run(" "); // a key of one space is a key
     EXPECT_EQ(contents("urls-pats.txt"), QByteArray("x\r\ngitlab\r\n\r\n\r\n\r\n"));
     EXPECT_TRUE(prompts.messages.isEmpty());
     EXPECT_EQ(status(), "done");
@@ -221,7 +224,7 @@ TEST(PatsealProgram, LeavesNoCoreDumpWhenItCrashes)
 
 struct BadInputCase {
     const char* name;
-    QByteArray plain;  // null: no file at all
+    QByteArray plain; // null: no file at all
     const char* reason;
 };
 
@@ -291,4 +294,4 @@ TEST_F(PatsealFailedWrite, WriteCutShort)
     expectRefusedWrite();
 }
 
-}  // namespace
+} // namespace

@@ -1,9 +1,9 @@
 #include "pushbranch/Unit1.h"
 
-#include "common/widgets/app_frame.h"
-#include "common/testing/recording_prompts.h"
-#include "gitrun/testing/git_fixture.h"
 #include "common/testing/memo_lines.h"
+#include "common/testing/recording_prompts.h"
+#include "common/widgets/app_frame.h"
+#include "gitrun/testing/git_fixture.h"
 #include "gitrun/testing/stderr_capture.h"
 
 #include "common/output_view/output_view.h"
@@ -18,8 +18,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 using common::testing::memoLines;
 using gitrun::testing::TemporaryRepository;
@@ -30,9 +29,7 @@ struct LinesCase {
     QStringList lines;
 };
 
-class OutputLinesTest : public ::testing::TestWithParam<LinesCase>
-{
-};
+class OutputLinesTest : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(OutputLinesTest, SplitsAtLineFeeds)
 {
@@ -55,9 +52,7 @@ struct BranchCase {
     QString branch;
 };
 
-class BranchTextTest : public ::testing::TestWithParam<BranchCase>
-{
-};
+class BranchTextTest : public ::testing::TestWithParam<BranchCase> {};
 
 TEST_P(BranchTextTest, DropsTheFirstCharacterOfTheCheckedOutOrElseTheLastLine)
 {
@@ -81,9 +76,7 @@ struct DetachedCase {
     bool detached;
 };
 
-class DetachedHeadTest : public ::testing::TestWithParam<DetachedCase>
-{
-};
+class DetachedHeadTest : public ::testing::TestWithParam<DetachedCase> {};
 
 TEST_P(DetachedHeadTest, TellsWhenTheCheckedOutLineNamesNoBranch)
 {
@@ -111,9 +104,8 @@ struct PushJob {
 
 // A repository with one commit on main and a bare repository as its origin; the process
 // starts outside it, as when the tool is started with the path of a file in the repository.
-class PushbranchTest : public ::testing::Test
-{
-  protected:
+class PushbranchTest : public ::testing::Test {
+protected:
     void SetUp() override
     {
         repo.commitFile("README.md", "readme\n", "first");
@@ -162,9 +154,7 @@ struct PushCase {
     QString branch;
 };
 
-class PushbranchPushTest : public PushbranchTest, public ::testing::WithParamInterface<PushCase>
-{
-};
+class PushbranchPushTest : public PushbranchTest, public ::testing::WithParamInterface<PushCase> {};
 
 TEST_P(PushbranchPushTest, PushesTheCheckedOutBranch)
 {
@@ -230,9 +220,8 @@ TEST_F(PushbranchTest, DirectoryThatCannotBeEnteredIsReportedAndNothingRuns)
 }
 
 // A pre-push hook makes the push slow: it writes a line, then waits.
-class SlowPushTest : public PushbranchTest
-{
-  protected:
+class SlowPushTest : public PushbranchTest {
+protected:
     void slowPushHook(int seconds) const
     {
         QFile hook(repo.filePath(".git/hooks/pre-push"));

@@ -22,7 +22,10 @@ TTimedDialog::TTimedDialog(QWidget* mainWindow)
     connect(&Timer1, &QTimer::timeout, this, &TTimedDialog::Timer1Timer);
 }
 
-TTimedDialog::~TTimedDialog() { delete ui; }
+TTimedDialog::~TTimedDialog()
+{
+    delete ui;
+}
 
 void TTimedDialog::ShowTimed(const QString& caption, const QString& text)
 {
@@ -39,6 +42,9 @@ void TTimedDialog::ShowTimed(const QString& caption, const QString& text)
     Timer1.stop();
 }
 
-void TTimedDialog::Timer1Timer() { reject(); }
+void TTimedDialog::Timer1Timer()
+{
+    reject();
+}
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -31,4 +31,4 @@ private:
     QTimer Timer1;
 };
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -12,13 +12,13 @@
 #include "common/core/settings.h"
 #include "repodesk/engine/accounts/account_lists.h"
 #include "repodesk/engine/accounts/credentials_folders.h"
-#include "repodesk/window/display_batch.h"
-#include "repodesk/window/listing_feed.h"
 #include "repodesk/engine/listing/listing_run.h"
 #include "repodesk/engine/migration/migration_run.h"
+#include "repodesk/engine/services/service.h"
+#include "repodesk/window/display_batch.h"
+#include "repodesk/window/listing_feed.h"
 #include "repodesk/window/operation_run.h"
 #include "repodesk/window/repo_record.h"
-#include "repodesk/engine/services/service.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -128,7 +128,7 @@ private:
     void showGitCopyStart(const QString& cloneUrl, const QString& targetClone);
     void showGitCopy(const GitCopyResult& copy);
 
-    std::unique_ptr<Ui::TForm1> ui;  // owned also while start-up throws out of the constructor
+    std::unique_ptr<Ui::TForm1> ui; // owned also while start-up throws out of the constructor
     Prompts& prompts_;
     ServiceClients clients_;
 
@@ -140,7 +140,7 @@ private:
     int currentTarget_ = 0;
 
     int listedAccount_ = -1;
-    RepoTableModel* table_ = nullptr; // ListView1's rows
+    RepoTableModel* table_ = nullptr;    // ListView1's rows
     ListingFeed* listingFeed_ = nullptr; // a listing's pages on their way to the window
     int listingAccount_ = -1;            // the account whose listing runs
 

@@ -1,8 +1,8 @@
 // Creating a repository on the current account: the window's side.
 #include "common/widgets/captions.h"
-#include "repodesk/window/Unit1.h"
-#include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/accounts/kinds.h"
+#include "repodesk/engine/http/answer_text.h"
+#include "repodesk/window/Unit1.h"
 #include "repodesk/window/prompts.h"
 #include "ui_Unit1.h"
 

@@ -1,7 +1,7 @@
 // Deleting the checked repositories of the current account.
 #include "common/widgets/captions.h"
-#include "repodesk/window/Unit1.h"
 #include "repodesk/engine/http/answer_text.h"
+#include "repodesk/window/Unit1.h"
 #include "repodesk/window/key_chord.h"
 #include "repodesk/window/prompts.h"
 #include "ui_Unit1.h"
@@ -27,9 +27,8 @@ public:
             run_.askWindow([form, result] { form->showDeletion(result); });
         else
             run_.toWindow([form, result] { form->showDeletion(result); });
-        const QString refusal = result.outcome.answered() && !result.outcome.succeeded()
-                                    ? refusalOf(result.outcome.answer)
-                                    : QString();
+        const QString refusal =
+            result.outcome.answered() && !result.outcome.succeeded() ? refusalOf(result.outcome.answer) : QString();
         run_.toWindow([form, name = item.name, refusal] {
             if (!refusal.isEmpty())
                 form->ui->Memo2->appendLine(QStringLiteral("delete refused for ") + shownLine(name) +

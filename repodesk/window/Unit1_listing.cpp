@@ -1,11 +1,11 @@
 // Listing the repositories of the current account: the window's side.
 #include "common/core/secret_mask.h"
 #include "common/widgets/captions.h"
-#include "repodesk/window/Unit1.h"
-#include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/accounts/kinds.h"
-#include "repodesk/window/repo_table_model.h"
+#include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/services/request_bodies.h"
+#include "repodesk/window/Unit1.h"
+#include "repodesk/window/repo_table_model.h"
 #include "ui_Unit1.h"
 
 namespace repodesk {

@@ -1,8 +1,8 @@
 // Migrating the checked repositories to a gitea or github target account.
 #include "common/widgets/captions.h"
-#include "repodesk/window/Unit1.h"
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/migration/migration_run.h"
+#include "repodesk/window/Unit1.h"
 #include "repodesk/window/prompts.h"
 #include "ui_Unit1.h"
 
@@ -99,7 +99,7 @@ void TForm1::MigrateClick()
     for (const RepoRecord& row : checked) {
         queue.push_back({row.name, row.clone_url, row.description});
         ui->Memo2->appendLine(QStringLiteral("path : ") + shownLine(row.name) + QStringLiteral(" url : ") +
-                                   shownLine(row.clone_url));
+                              shownLine(row.clone_url));
     }
     startRun([this, queue, job = migrationJob()](RunContext& run) {
         MigrationShown view(*this, run);
@@ -144,7 +144,7 @@ void TForm1::showImport(const Account& target, const QString& name, const Import
 void TForm1::showGitCopyStart(const QString& cloneUrl, const QString& targetClone)
 {
     ui->Memo2->appendLine(QStringLiteral("git copy started: ") + shownLine(cloneUrl) + QStringLiteral(" to ") +
-                               shownLine(targetClone));
+                          shownLine(targetClone));
 }
 
 void TForm1::showGitCopy(const GitCopyResult& copy)

@@ -2,9 +2,9 @@
 // and the account selector.
 #include "common/widgets/app_frame.h"
 #include "gitrun/directory_part.h"
-#include "repodesk/window/Unit1.h"
 #include "repodesk/engine/accounts/account_file.h"
 #include "repodesk/engine/accounts/kinds.h"
+#include "repodesk/window/Unit1.h"
 #include "repodesk/window/prompts.h"
 #include "ui_Unit1.h"
 
@@ -28,8 +28,8 @@ QString directoryNameOf(const QString& argument)
     } catch (const gitrun::PathError& e) {
         throw std::runtime_error(std::string("The command-line argument is not a usable path: ") + e.what());
     }
-    const qsizetype separator = std::max(directory.lastIndexOf(QLatin1Char('/')),
-                                         directory.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype separator =
+        std::max(directory.lastIndexOf(QLatin1Char('/')), directory.lastIndexOf(QLatin1Char('\\')));
     return directory.mid(separator + 1);
 }
 
@@ -42,7 +42,7 @@ void widenListToLongestItem(QComboBox* box)
     list->setMinimumWidth(list->sizeHintForColumn(0) + frame);
 }
 
-}  // namespace
+} // namespace
 
 void TForm1::startUp(const QStringList& arguments, const CredentialsFolders& folders)
 {
@@ -113,4 +113,4 @@ void TForm1::ComboBox1Change(int index)
     ui->Prefix->setText(currentKind_);
 }
 
-}  // namespace repodesk
+} // namespace repodesk

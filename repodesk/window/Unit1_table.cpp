@@ -1,6 +1,6 @@
 // The repository table's handlers: check boxes, clicks, whose rows they are.
-#include "repodesk/window/Unit1.h"
 #include "repodesk/engine/http/answer_text.h"
+#include "repodesk/window/Unit1.h"
 #include "repodesk/window/prompts.h"
 #include "repodesk/window/repo_table_model.h"
 #include "ui_Unit1.h"
@@ -46,4 +46,4 @@ std::vector<RepoRecord> TForm1::checkedRecords() const
     return table_->checkedRecords();
 }
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -24,8 +24,14 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(new Ui::TForm2)
     connect(ui->LabeledEdit1, &QLineEdit::returnPressed, this, &QDialog::accept);
 }
 
-TForm2::~TForm2() { delete ui; }
+TForm2::~TForm2()
+{
+    delete ui;
+}
 
-QString TForm2::key() const { return ui->LabeledEdit1->text(); }
+QString TForm2::key() const
+{
+    return ui->LabeledEdit1->text();
+}
 
-}  // namespace repodesk
+} // namespace repodesk

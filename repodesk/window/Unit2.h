@@ -23,4 +23,4 @@ private:
     Ui::TForm2* ui;
 };
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -1,7 +1,7 @@
 #include "repodesk/window/display_batch.h"
 
-#include "common/widgets/captions.h"
 #include "common/output_view/output_view.h"
+#include "common/widgets/captions.h"
 
 namespace repodesk {
 

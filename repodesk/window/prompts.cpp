@@ -9,9 +9,15 @@
 
 namespace repodesk {
 
-void QtPrompts::message(QWidget* parent, const QString& text) { plain_.message(parent, text); }
+void QtPrompts::message(QWidget* parent, const QString& text)
+{
+    plain_.message(parent, text);
+}
 
-void QtPrompts::error(QWidget* parent, const QString& text) { plain_.error(parent, text); }
+void QtPrompts::error(QWidget* parent, const QString& text)
+{
+    plain_.error(parent, text);
+}
 
 QString QtPrompts::askKey(QWidget* parent)
 {
@@ -33,4 +39,4 @@ void QtPrompts::showTimed(const QString& caption, const QString& text)
         timedDialog_->ShowTimed(caption, text);
 }
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -35,4 +35,4 @@ private:
     TTimedDialog* timedDialog_ = nullptr;
 };
 
-}  // namespace repodesk
+} // namespace repodesk

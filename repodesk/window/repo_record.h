@@ -6,13 +6,13 @@
 namespace repodesk {
 
 struct RepoRecord {
-    QString caption;  // position in the listing answer, from 1
+    QString caption; // position in the listing answer, from 1
     QString name;
     QString clone_url;
     QString description;
-    QString path;  // empty when the answer gave none
-    QString id;    // decimal text; empty when the answer gave none
+    QString path; // empty when the answer gave none
+    QString id;   // decimal text; empty when the answer gave none
     std::optional<bool> empty;
 };
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -119,7 +119,9 @@ void RepoTableModel::placeUpTo(int lastMarked)
     const auto placedEnd = order_.begin() + placedCount_;
     const auto arrivedEnd = order_.begin() + lastMarked + 1;
     std::vector<int> arriving(placedEnd, arrivedEnd);
-    const auto before = [this](int a, int b) { return ListView1Compare(rows_[a].record.name, rows_[b].record.name) < 0; };
+    const auto before = [this](int a, int b) {
+        return ListView1Compare(rows_[a].record.name, rows_[b].record.name) < 0;
+    };
     std::stable_sort(arriving.begin(), arriving.end(), before);
 
     std::vector<int> order;

@@ -3,8 +3,8 @@
 // check state and its empty mark. Columns show the caption, name, clone address and
 // description; the path and the id have no column. Rows arrive in batches while a
 // listing runs and take their place by name as their marks arrive.
-#include "repodesk/window/repo_record.h"
 #include "repodesk/engine/listing/table_order.h"
+#include "repodesk/window/repo_record.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

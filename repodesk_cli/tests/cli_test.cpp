@@ -151,11 +151,10 @@ TEST_P(CliList, ListsEveryRepositoryInTheTablesOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CliList,
-    ::testing::Values(
-        ListCase{"gitlab", "gitlab-main", "gitlab-main", {"a", "b", "c", "My Project", "proj"}, false},
-        ListCase{"gitea", "gitea-main", "gitea-main", {"a", "b", "c", "taken", "twin"}, false},
-        ListCase{"github", "my-github", "my-github", {"a", "b", "c", "taken"}, false},
-        ListCase{"bitbucket_by_index", "3", "bitbucket-team", {"a", "b", "c", "MyRepo"}, true}),
+    ::testing::Values(ListCase{"gitlab", "gitlab-main", "gitlab-main", {"a", "b", "c", "My Project", "proj"}, false},
+                      ListCase{"gitea", "gitea-main", "gitea-main", {"a", "b", "c", "taken", "twin"}, false},
+                      ListCase{"github", "my-github", "my-github", {"a", "b", "c", "taken"}, false},
+                      ListCase{"bitbucket_by_index", "3", "bitbucket-team", {"a", "b", "c", "MyRepo"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, TableAndTabSeparatedShowTheSameRowsSafely)
@@ -198,7 +197,8 @@ TEST_P(CliCreate, SendsTheWindowsRequestAndPrintsTheCloneAddress)
     ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
     const std::vector<hostsim::RecordedRequest> cliPosts = sent("POST");
     ASSERT_EQ(cliPosts.size(), 1u);
-    EXPECT_TRUE(created.out.trimmed().startsWith(QString::fromStdString(server.rootUrl()))) << created.out.toStdString();
+    EXPECT_TRUE(created.out.trimmed().startsWith(QString::fromStdString(server.rootUrl())))
+        << created.out.toStdString();
     EXPECT_TRUE(created.out.trimmed().endsWith("fresh.git")) << created.out.toStdString();
 
     EXPECT_EQ(cliPosts[0].target, QUrl(QString::fromStdString(server.baseUrl(c.kind))).path().toStdString() + c.target);
@@ -252,19 +252,25 @@ TEST_P(CliDelete, DeletesTheNamedRepositoriesWithYes)
     EXPECT_EQ(lines.last(), QString("deleted %1 of %1").arg(c.names.size()));
     const std::vector<hostsim::RecordedRequest> deletes = sent("DELETE");
     ASSERT_EQ(deletes.size(), std::size_t(c.names.size()));
-    EXPECT_EQ(deletes[0].target, QUrl(QString::fromStdString(server.baseUrl(c.kind))).path().toStdString() + c.firstTarget);
+    EXPECT_EQ(deletes[0].target,
+              QUrl(QString::fromStdString(server.baseUrl(c.kind))).path().toStdString() + c.firstTarget);
     for (const std::string& path : c.pathsGone)
         EXPECT_FALSE(server.repository(c.kind, c.owner, path).has_value()) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CliDelete,
-    ::testing::Values(DeleteCase{"gitlab_by_path", "gitlab-main", Kind::Gitlab, "lab", {"My Project"},
-                                 "/projects/lab%2fmy-project", {"my-project"}},
-                      DeleteCase{"gitea", "gitea-main", Kind::Gitea, "tea", {"a", "b"}, "/repos/tea/a", {"a", "b"}},
-                      DeleteCase{"github", "my-github", Kind::Github, "octo", {"c"}, "/repos/octo/c", {"c"}},
-                      DeleteCase{"bitbucket", "bitbucket-team", Kind::Bitbucket, "team", {"MyRepo"}, "/team/MyRepo",
-                                 {"myrepo"}}),
+    ::testing::Values(
+        DeleteCase{"gitlab_by_path",
+                   "gitlab-main",
+                   Kind::Gitlab,
+                   "lab",
+                   {"My Project"},
+                   "/projects/lab%2fmy-project",
+                   {"my-project"}},
+        DeleteCase{"gitea", "gitea-main", Kind::Gitea, "tea", {"a", "b"}, "/repos/tea/a", {"a", "b"}},
+        DeleteCase{"github", "my-github", Kind::Github, "octo", {"c"}, "/repos/octo/c", {"c"}},
+        DeleteCase{"bitbucket", "bitbucket-team", Kind::Bitbucket, "team", {"MyRepo"}, "/team/MyRepo", {"myrepo"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, DeleteWithoutYesAndWithoutATerminalDeletesNothing)
@@ -320,35 +326,35 @@ TEST_P(CliMigrate, CopiesAsTheWindowsMigrateDoes)
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, CliMigrate,
-    ::testing::Values(
-        MigrateCase{"GiteaMigratesOnTheServer",
-                    {"migrate", "gitlab-main", "a", "b", "--to", "gitea-target"},
-                    0,
-                    {"migrated a", "migrated b", "migrated 2 of 2"},
-                    Kind::Gitea,
-                    "tgt",
-                    "b"},
-        MigrateCase{"PrefixedNameTakenIsTriedOnceMore",
-                    {"migrate", "gitlab-main", "proj", "b", "--to", "4", "--prefix"},
-                    0,
-                    {"migrated proj as gitlabgitlab-proj", "migrated b as gitlab-b", "migrated 2 of 2"},
-                    Kind::Gitea,
-                    "tgt",
-                    "gitlabgitlab-proj"},
-        MigrateCase{"GithubTargetGetsACopy",
-                    {"migrate", "gitea-main", "c", "--to", "github-target"},
-                    0,
-                    {"migrated c", "migrated 1 of 1"},
-                    Kind::Github,
-                    "hub",
-                    "c"},
-        MigrateCase{"WithinOneGiteaServerIsRefused",
-                    {"migrate", "gitea-main", "a", "--to", "gitea-main"},
-                    1,
-                    {"migrate failed for a: Migrating between same gitea server is not allowed", "migrated 0 of 1"},
-                    Kind::Gitea,
-                    "tea",
-                    ""}),
+    ::testing::Values(MigrateCase{"GiteaMigratesOnTheServer",
+                                  {"migrate", "gitlab-main", "a", "b", "--to", "gitea-target"},
+                                  0,
+                                  {"migrated a", "migrated b", "migrated 2 of 2"},
+                                  Kind::Gitea,
+                                  "tgt",
+                                  "b"},
+                      MigrateCase{"PrefixedNameTakenIsTriedOnceMore",
+                                  {"migrate", "gitlab-main", "proj", "b", "--to", "4", "--prefix"},
+                                  0,
+                                  {"migrated proj as gitlabgitlab-proj", "migrated b as gitlab-b", "migrated 2 of 2"},
+                                  Kind::Gitea,
+                                  "tgt",
+                                  "gitlabgitlab-proj"},
+                      MigrateCase{"GithubTargetGetsACopy",
+                                  {"migrate", "gitea-main", "c", "--to", "github-target"},
+                                  0,
+                                  {"migrated c", "migrated 1 of 1"},
+                                  Kind::Github,
+                                  "hub",
+                                  "c"},
+                      MigrateCase{"WithinOneGiteaServerIsRefused",
+                                  {"migrate", "gitea-main", "a", "--to", "gitea-main"},
+                                  1,
+                                  {"migrate failed for a: Migrating between same gitea server is not allowed",
+                                   "migrated 0 of 1"},
+                                  Kind::Gitea,
+                                  "tea",
+                                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The window's migration request for the same repository, once the CLI's copy is gone again.

@@ -64,14 +64,8 @@ TEST(ListingJson, IsWhatALibraryWritesForTheSameObjects)
 {
     // In the table's order (name without case for a to z, then UTF-16 code units).
     const std::vector<QString> names{
-        "",
-        u"caf\u00e9 \u4e2d\U0001F600"_qs,
-        "controls\x01\x1f\x7f\b\f",
-        "del\x7f",
-        "lines\nand\ttabs\r",
-        "plain",
-        "quote\"and\\backslash",
-        QString(QChar(0xD800)) + "lone",
+        "",      u"caf\u00e9 \u4e2d\U0001F600"_qs, "controls\x01\x1f\x7f\b\f",      "del\x7f", "lines\nand\ttabs\r",
+        "plain", "quote\"and\\backslash",          QString(QChar(0xD800)) + "lone",
     };
     std::vector<ListedRepository> repositories;
     std::vector<std::optional<bool>> privates, empties;
@@ -89,7 +83,7 @@ TEST(ListingJson, IsWhatALibraryWritesForTheSameObjects)
         const char* words[] = {"true", "false", "private", "public", "internal"};
         if (i < 5)
             repository.privateShown = QString::fromLatin1(words[i]);
-        privates.push_back(i == 0 || i == 2 ? std::optional<bool>(true)
+        privates.push_back(i == 0 || i == 2   ? std::optional<bool>(true)
                            : i == 1 || i == 3 ? std::optional<bool>(false)
                                               : std::nullopt);
         if (i % 3 == 0)

@@ -1,5 +1,5 @@
-#include "common/core/secret_mask.h"
 #include "repodesk/engine/accounts/account_file.h"
+#include "common/core/secret_mask.h"
 
 #include "credentials/credentials_file.h"
 #include "credentials/tcodec.h"

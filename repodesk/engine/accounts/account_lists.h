@@ -26,4 +26,4 @@ struct AccountLists {
     }
 };
 
-}  // namespace repodesk
+} // namespace repodesk

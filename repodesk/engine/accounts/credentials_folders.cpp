@@ -21,4 +21,4 @@ bool makePrivateFolder(const QString& path)
     return QDir().mkdir(absolute, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -14,7 +14,7 @@ struct CredentialsFolders {
     }
 
     QString besideProgram;
-    QString userConfig;  // empty: none
+    QString userConfig; // empty: none
 };
 
 // $XDG_CONFIG_HOME/repodesk, or ~/.config/repodesk when the variable is unset.
@@ -24,4 +24,4 @@ QString userConfigFolder();
 // itself is made readable by its owner only, since it holds tokens. False on failure.
 bool makePrivateFolder(const QString& path);
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -49,4 +49,4 @@ BitbucketId splitBitbucketId(const QString& id)
     return {id.left(comma), id.mid(comma + 1)};
 }
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -32,4 +32,4 @@ struct BitbucketId {
 };
 BitbucketId splitBitbucketId(const QString& id);
 
-}  // namespace repodesk
+} // namespace repodesk

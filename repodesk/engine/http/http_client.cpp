@@ -34,7 +34,10 @@ struct HeaderListDeleter {
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
-QString headerName(const QString& line) { return line.section(QLatin1Char(':'), 0, 0).trimmed(); }
+QString headerName(const QString& line)
+{
+    return line.section(QLatin1Char(':'), 0, 0).trimmed();
+}
 
 [[noreturn]] void raiseTransportError(CURLcode code, const char* detail)
 {
@@ -74,7 +77,7 @@ std::string sizeText(qint64 bytes)
     return std::to_string(bytes) + " bytes";
 }
 
-}  // namespace
+} // namespace
 
 QByteArray HttpResponse::header(const char* name) const
 {
@@ -106,7 +109,7 @@ struct HttpClient::State {
     Abort abort = Abort::none;
     qint64 received = 0;
     HttpResponse response;
-    QByteArray maskedBody;  // the request body as the log shows it
+    QByteArray maskedBody; // the request body as the log shows it
     qsizetype bodyLogged = 0;
     char errorText[CURL_ERROR_SIZE] = {};
 
@@ -378,7 +381,10 @@ HttpClient::HttpClient(QString name, bool basicAuthByDefault) : state_(std::make
 
 HttpClient::~HttpClient() = default;
 
-void HttpClient::clearCustomHeaders() { state_->customHeaders.clear(); }
+void HttpClient::clearCustomHeaders()
+{
+    state_->customHeaders.clear();
+}
 
 void HttpClient::addCustomHeader(const QString& line)
 {
@@ -388,14 +394,38 @@ void HttpClient::addCustomHeader(const QString& line)
     state_->customHeaders << oneLine;
 }
 
-const QStringList& HttpClient::customHeaders() const { return state_->customHeaders; }
-void HttpClient::setAccept(const QString& value) { state_->accept = value; }
-void HttpClient::setUserAgent(const QString& value) { state_->userAgent = value; }
-void HttpClient::setContentType(const QString& value) { state_->contentType = value; }
-void HttpClient::setBasicAuthentication(bool on) { state_->basicAuthentication = on; }
-void HttpClient::setUsername(const QString& user) { state_->username = user; }
-void HttpClient::setPassword(const QString& password) { state_->password = password; }
-void HttpClient::setCaBundle(const QString& path) { state_->caBundle = path; }
+const QStringList& HttpClient::customHeaders() const
+{
+    return state_->customHeaders;
+}
+void HttpClient::setAccept(const QString& value)
+{
+    state_->accept = value;
+}
+void HttpClient::setUserAgent(const QString& value)
+{
+    state_->userAgent = value;
+}
+void HttpClient::setContentType(const QString& value)
+{
+    state_->contentType = value;
+}
+void HttpClient::setBasicAuthentication(bool on)
+{
+    state_->basicAuthentication = on;
+}
+void HttpClient::setUsername(const QString& user)
+{
+    state_->username = user;
+}
+void HttpClient::setPassword(const QString& password)
+{
+    state_->password = password;
+}
+void HttpClient::setCaBundle(const QString& path)
+{
+    state_->caBundle = path;
+}
 
 void HttpClient::setLimits(const HttpLimits& limits)
 {
@@ -433,7 +463,10 @@ void HttpClient::disconnect()
     state_->openHandle();
 }
 
-int HttpClient::responseCode() const { return state_->responseCode; }
+int HttpClient::responseCode() const
+{
+    return state_->responseCode;
+}
 
 bool sameOrigin(const QString& address1, const QString& address2)
 {
@@ -445,4 +478,4 @@ bool sameOrigin(const QString& address1, const QString& address2)
            url1.port(defaultPort) == url2.port(defaultPort);
 }
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -61,7 +61,7 @@ bool sameOrigin(const QString& address1, const QString& address2);
 struct HttpResponse {
     int status = 0;
     QByteArray body;
-    std::vector<std::pair<QByteArray, QByteArray>> headers;  // in the order received
+    std::vector<std::pair<QByteArray, QByteArray>> headers; // in the order received
     // The value of the first header of that name (case-insensitive); empty if absent.
     QByteArray header(const char* name) const;
 };
@@ -112,4 +112,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -24,7 +24,7 @@ void maskGroup(QByteArray& data, const QRegularExpression& pattern)
     }
 }
 
-}  // namespace
+} // namespace
 
 QByteArray maskCredentials(QByteArrayView data)
 {
@@ -54,4 +54,4 @@ void logTraffic(const QString& client, TrafficDirection direction, QByteArrayVie
                               << directionNames[static_cast<int>(direction)] << QString::fromUtf8(text);
 }
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -22,4 +22,4 @@ QByteArray maskCredentials(QByteArrayView data);
 // Writes one entry: time stamp, client name, direction and the data (masked here).
 void logTraffic(const QString& client, TrafficDirection direction, QByteArrayView data);
 
-}  // namespace repodesk
+} // namespace repodesk

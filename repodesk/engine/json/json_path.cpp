@@ -63,7 +63,7 @@ bool boolOf(const Json* found)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 JsonPath::JsonPath(const QString& path)
 {
@@ -148,9 +148,18 @@ bool JsonNode::Find(const JsonPath& path)
     return found_ != nullptr;
 }
 
-QString JsonNode::asText() const { return textOf(found_); }
-qint32 JsonNode::asInt() const { return intOf(found_); }
-bool JsonNode::asBool() const { return boolOf(found_); }
+QString JsonNode::asText() const
+{
+    return textOf(found_);
+}
+qint32 JsonNode::asInt() const
+{
+    return intOf(found_);
+}
+bool JsonNode::asBool() const
+{
+    return boolOf(found_);
+}
 
 JsonText::JsonText(std::string_view utf8)
 {
@@ -167,8 +176,17 @@ bool JsonText::Find(const QString& path)
     return found_ != nullptr;
 }
 
-QString JsonText::asText() const { return textOf(found_); }
-qint32 JsonText::asInt() const { return intOf(found_); }
-bool JsonText::asBool() const { return boolOf(found_); }
+QString JsonText::asText() const
+{
+    return textOf(found_);
+}
+qint32 JsonText::asInt() const
+{
+    return intOf(found_);
+}
+bool JsonText::asBool() const
+{
+    return boolOf(found_);
+}
 
-}  // namespace repodesk
+} // namespace repodesk

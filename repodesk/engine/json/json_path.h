@@ -67,4 +67,4 @@ private:
     const nlohmann::json* found_ = nullptr;
 };
 
-}  // namespace repodesk
+} // namespace repodesk

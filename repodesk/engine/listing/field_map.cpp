@@ -23,7 +23,7 @@ constexpr std::array<std::array<const char*, kKindCount>, kRoleCount> kFieldMap{
     {"size", "empty_repo", "empty", "", ""},
 }};
 
-}  // namespace
+} // namespace
 
 QString fieldName(HostKind kind, Role role)
 {
@@ -56,4 +56,4 @@ HostKind recognizeKind(JsonText& listing)
     return HostKind::unknown;
 }
 
-}  // namespace repodesk
+} // namespace repodesk

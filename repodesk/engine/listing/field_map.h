@@ -20,4 +20,4 @@ const JsonPath& fieldPath(HostKind kind, Role role);
 // The kind recognised from the shape of a listing answer.
 HostKind recognizeKind(JsonText& listing);
 
-}  // namespace repodesk
+} // namespace repodesk

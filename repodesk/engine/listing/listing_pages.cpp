@@ -2,7 +2,6 @@
 
 #include "repodesk/engine/listing/page_parse.h"
 
-
 namespace repodesk {
 
 namespace {
@@ -22,7 +21,7 @@ json* repositoriesOf(json& page)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 bool ListingPages::add(const QByteArray& body)
 {
@@ -51,4 +50,4 @@ bool ListingPages::add(const QByteArray& body)
     return true;
 }
 
-}  // namespace repodesk
+} // namespace repodesk

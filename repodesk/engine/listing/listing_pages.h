@@ -35,4 +35,4 @@ private:
     std::unordered_set<std::size_t> listed_; // hashes of the repositories added so far
 };
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -14,8 +14,7 @@ const QString kCutAt = QStringLiteral("listing cut at page %1: ");
 
 // Reads the repositories of a page. A record without a name, or one that lacks a required
 // member, ends the listing's rows: false then.
-bool readPage(const nlohmann::json& page, int count, HostKind kind, int& position,
-              std::vector<ListedRepository>& into)
+bool readPage(const nlohmann::json& page, int count, HostKind kind, int& position, std::vector<ListedRepository>& into)
 {
     const nlohmann::json* list = repositoryList(page, kind);
     into.reserve(into.size() + std::size_t(std::max(count, 0)));
@@ -46,7 +45,8 @@ void probeEach(std::vector<ListedRepository>& repositories, HostingService& serv
                                    .arg(repository.position);
             return;
         }
-        run.progress(-1, -1, QStringLiteral("commits of %1: %2").arg(repository.position).arg(shownLine(repository.name)));
+        run.progress(-1, -1,
+                     QStringLiteral("commits of %1: %2").arg(repository.position).arg(shownLine(repository.name)));
         try {
             repository.probe = probeBitbucketCommits(service.account(), clients, repository.name);
         } catch (const HttpTransportError&) {
@@ -65,8 +65,7 @@ void probeEach(std::vector<ListedRepository>& repositories, HostingService& serv
 
 } // namespace
 
-ListingResult listAccount(HostingService& service, ServiceClients& clients, RunContext& run,
-                          const RowsArrived& arrived)
+ListingResult listAccount(HostingService& service, ServiceClients& clients, RunContext& run, const RowsArrived& arrived)
 {
     service.startListing();
     ListingResult result;
@@ -99,9 +98,9 @@ ListingResult listAccount(HostingService& service, ServiceClients& clients, RunC
             if (page->redirected)
                 result.cut = kCutAt.arg(page->number) + QStringLiteral("redirected to another address, not followed");
             else if (!added && page->number > 1)
-                result.cut = kCutAt.arg(page->number) +
-                             (pages.onlyRepeats() ? QStringLiteral("it repeats repositories already listed")
-                                                  : QStringLiteral("its answer holds no repositories"));
+                result.cut = kCutAt.arg(page->number) + (pages.onlyRepeats()
+                                                             ? QStringLiteral("it repeats repositories already listed")
+                                                             : QStringLiteral("its answer holds no repositories"));
             endedByAPage = page->redirected || !added;
             if (endedByAPage) {
                 fetcher.stop();

@@ -14,7 +14,7 @@ namespace repodesk {
 
 // The repositories a page adds, in the order of the answer.
 struct ListingRows {
-    bool first = false; // the first page's (maybe none): what was listed before goes
+    bool first = false;                        // the first page's (maybe none): what was listed before goes
     HostKind responseKind = HostKind::unknown; // recognised from the first page's shape
     std::vector<ListedRepository> repositories;
 };

@@ -26,8 +26,8 @@ struct FetchedPage {
 
 // Why the fetching ended; everything empty when the service's last page was fetched.
 struct FetchEnd {
-    QString cut;       // the paging ended before the service's last page
-    QString cancelled; // the user asked to stop
+    QString cut;                // the paging ended before the service's last page
+    QString cancelled;          // the user asked to stop
     std::exception_ptr failure; // a transport failure (or any other) of a page request
 };
 

@@ -1,8 +1,8 @@
 #include "repodesk/engine/listing/page_parse.h"
 
 #include "repodesk/engine/http/answer_text.h"
-#include "repodesk/engine/listing/field_map.h"
 #include "repodesk/engine/json/json_bounds.h"
+#include "repodesk/engine/listing/field_map.h"
 
 #include <QRegularExpression>
 #include <cctype>
@@ -69,7 +69,10 @@ template <class Keep, class Build> json builtObject(simdjson::dom::element value
     return object;
 }
 
-bool everyMember(std::string_view) { return true; }
+bool everyMember(std::string_view)
+{
+    return true;
+}
 
 // A value as nlohmann::json's parser builds it: non-negative integers unsigned, the rest signed.
 json built(simdjson::dom::element value)
@@ -78,7 +81,8 @@ json built(simdjson::dom::element value)
     case simdjson::dom::element_type::ARRAY:
         return builtArray(value, built);
     case simdjson::dom::element_type::OBJECT:
-        return builtObject(value, everyMember, [](std::string_view, simdjson::dom::element member) { return built(member); });
+        return builtObject(value, everyMember,
+                           [](std::string_view, simdjson::dom::element member) { return built(member); });
     case simdjson::dom::element_type::INT64: {
         const std::int64_t number = value.get_int64().value_unsafe();
         return number >= 0 ? json(std::uint64_t(number)) : json(number);
@@ -102,7 +106,8 @@ json builtRepository(simdjson::dom::element value)
 {
     if (value.type() != simdjson::dom::element_type::OBJECT)
         return built(value);
-    return builtObject(value, memberRead, [](std::string_view, simdjson::dom::element member) { return built(member); });
+    return builtObject(value, memberRead,
+                       [](std::string_view, simdjson::dom::element member) { return built(member); });
 }
 
 // A list of repositories: the objects right inside it are repositories (also when the

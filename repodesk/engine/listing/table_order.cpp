@@ -7,7 +7,10 @@ namespace repodesk {
 
 namespace {
 
-char16_t foldAtoZ(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c; }
+char16_t foldAtoZ(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
+}
 
 } // namespace
 

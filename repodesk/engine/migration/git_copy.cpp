@@ -1,5 +1,5 @@
-#include "common/core/secret_mask.h"
 #include "repodesk/engine/migration/git_copy.h"
+#include "common/core/secret_mask.h"
 
 #include "common/core/settings.h"
 #include "gitrun/run_console_command.h"

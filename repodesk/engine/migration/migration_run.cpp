@@ -1,8 +1,8 @@
 #include "repodesk/engine/migration/migration_run.h"
 
+#include "repodesk/engine/accounts/kinds.h"
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/migration/clone_address.h"
-#include "repodesk/engine/accounts/kinds.h"
 
 namespace repodesk {
 
@@ -93,7 +93,8 @@ MigrationOutcome migrateItem(const MigrationJob& job, const MigrationItem& item,
     if (result.outcome < 0 && !run.stopRequested()) {
         name = job.kindWord + name;
         result.failure.clear();
-        result.outcome = attemptMigration(job, name, item.cloneUrl, item.description, clients, run, view, &result.failure);
+        result.outcome =
+            attemptMigration(job, name, item.cloneUrl, item.description, clients, run, view, &result.failure);
         if (result.outcome == 0)
             result.renamed = name;
     }

@@ -50,10 +50,10 @@ int attemptMigration(const MigrationJob& job, const QString& name, const QString
                      ServiceClients& clients, RunContext& run, MigrationView& view, QString* failure);
 
 struct MigrationOutcome {
-    int outcome = 1;  // 0 migrated; 1 failed (a name still taken after the retry included)
-    QString name;     // the name of the last attempt: the copy's name when migrated
-    QString renamed;  // the name it was migrated under after the retry; empty otherwise
-    QString failure;  // why it was not migrated
+    int outcome = 1; // 0 migrated; 1 failed (a name still taken after the retry included)
+    QString name;    // the name of the last attempt: the copy's name when migrated
+    QString renamed; // the name it was migrated under after the retry; empty otherwise
+    QString failure; // why it was not migrated
 };
 
 // The item under its name (prefixed when the job says so), and once more under the kind word

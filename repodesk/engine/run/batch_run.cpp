@@ -4,8 +4,7 @@
 
 namespace repodesk {
 
-BatchEnd runBatch(RunContext& run, const QString& doing, const QStringList& names,
-                  const std::function<bool(int)>& work)
+BatchEnd runBatch(RunContext& run, const QString& doing, const QStringList& names, const std::function<bool(int)>& work)
 {
     BatchEnd end;
     end.queued = int(names.size());

@@ -1,9 +1,9 @@
 // bitbucket: basic authentication on IdHTTP2 with the user part of "workspace,user",
 // pages by the answer's "next" member; emptiness asked of each repository's commits.
 #include "repodesk/engine/accounts/kinds.h"
+#include "repodesk/engine/http/request_text.h"
 #include "repodesk/engine/services/paging.h"
 #include "repodesk/engine/services/request_bodies.h"
-#include "repodesk/engine/http/request_text.h"
 #include "repodesk/engine/services/service_common.h"
 
 namespace repodesk {
@@ -45,10 +45,7 @@ public:
     QString listingAddress() const override { return workspaceAddress(account_) + QStringLiteral("?pagelen=100"); }
     void startListing() override { signIn(clients_.IdHTTP2, account_); }
     HttpResponse fetchPage(const QString& address) override { return clients_.IdHTTP2.get(address); }
-    QString nextPage(const HttpResponse& answer, int, const QString&) const override
-    {
-        return nextMember(answer.body);
-    }
+    QString nextPage(const HttpResponse& answer, int, const QString&) const override { return nextMember(answer.body); }
 
     CreationResult create(const NewRepository& repository) override
     {

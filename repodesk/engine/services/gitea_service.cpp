@@ -2,8 +2,8 @@
 // number while the Link header announces a next one; a migration target clones the
 // source itself (/repos/migrate).
 #include "common/core/secret_mask.h"
-#include "repodesk/engine/services/request_bodies.h"
 #include "repodesk/engine/http/request_text.h"
+#include "repodesk/engine/services/request_bodies.h"
 #include "repodesk/engine/services/service_common.h"
 
 namespace repodesk {
@@ -56,8 +56,8 @@ public:
         const QString& owner = account_.id;
         const QString body = giteaMigrationBody({source.user, source.password}, source.cloneUrl, repository.name,
                                                 repository.description, owner);
-        result.shownBody = giteaMigrationBody({source.user, common::masked(source.password)}, source.cloneUrl, repository.name,
-                                              repository.description, owner);
+        result.shownBody = giteaMigrationBody({source.user, common::masked(source.password)}, source.cloneUrl,
+                                              repository.name, repository.description, owner);
         http.addCustomHeader(QStringLiteral("accept: application/json"));
         http.setContentType(QStringLiteral("application/json"));
         // gitea answers only once its clone is done: no stall rule, a long overall limit.

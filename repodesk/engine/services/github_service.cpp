@@ -2,9 +2,9 @@
 // target creates an empty repository and then asks for a source import into it.
 #include "common/core/secret_mask.h"
 #include "repodesk/engine/http/answer_text.h"
+#include "repodesk/engine/http/request_text.h"
 #include "repodesk/engine/services/paging.h"
 #include "repodesk/engine/services/request_bodies.h"
-#include "repodesk/engine/http/request_text.h"
 #include "repodesk/engine/services/service_common.h"
 
 namespace repodesk {

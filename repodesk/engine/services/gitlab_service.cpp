@@ -1,8 +1,8 @@
 // gitlab: "PRIVATE-TOKEN" on IdHTTP1, pages by the Link header; projects are found by
 // "owner%2fpath".
+#include "repodesk/engine/http/request_text.h"
 #include "repodesk/engine/services/paging.h"
 #include "repodesk/engine/services/request_bodies.h"
-#include "repodesk/engine/http/request_text.h"
 #include "repodesk/engine/services/service_common.h"
 
 namespace repodesk {

@@ -50,4 +50,4 @@ QString nextLink(const QByteArray& linkHeader, const QString& requestAddress)
     return {};
 }
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -12,4 +12,4 @@ QString nextMember(const QByteArray& body);
 // address of the request that got it; empty when there is none.
 QString nextLink(const QByteArray& linkHeader, const QString& requestAddress);
 
-}  // namespace repodesk
+} // namespace repodesk

@@ -16,4 +16,4 @@ inline hostsim::Seed httpTestSeed()
     return s;
 }
 
-}  // namespace repodesk::testing
+} // namespace repodesk::testing

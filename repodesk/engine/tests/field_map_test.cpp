@@ -125,8 +125,8 @@ TEST(FieldMap, PathsBelowARepositoryFindWhatWholePathsFind)
 TEST(FieldMap, UnknownKindFindsNothing)
 {
     JsonText gitea{std::string_view(kGitea)};
-    for (Role role : {Role::name, Role::description, Role::date, Role::isPrivate, Role::clone_url, Role::id,
-                      Role::path, Role::empty}) {
+    for (Role role : {Role::name, Role::description, Role::date, Role::isPrivate, Role::clone_url, Role::id, Role::path,
+                      Role::empty}) {
         EXPECT_TRUE(pathOf(HostKind::unknown, 0, role).endsWith('.'));
         EXPECT_FALSE(gitea.Find(pathOf(HostKind::unknown, 0, role)));
     }
@@ -145,7 +145,7 @@ struct PathCase {
     const char* name;
     const char* path;
     bool found;
-    const char* text;  // expected text when found
+    const char* text; // expected text when found
 };
 
 class Paths : public ::testing::TestWithParam<PathCase> {};
@@ -162,22 +162,17 @@ TEST_P(Paths, FollowTheSteps)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, Paths,
-    ::testing::Values(PathCase{"nestedIndexes", "list[0].a.b[1]", true, "x y"},
-                      PathCase{"numberAsText", "list[0].a.b[0]", true, "10"},
-                      PathCase{"booleanAsText", "list[0].a.b[2]", true, "true"},
-                      PathCase{"blanksAroundNames", " list [1]. a ", true, "2"},
-                      PathCase{"objectFound", "list[1]", true, R"({"a":2})"},
-                      PathCase{"indexPastTheEnd", "list[2].a", false, ""},
-                      PathCase{"hugeIndex", "list[99999999999999999999]", false, ""},
-                      PathCase{"missingName", "list[0].c", false, ""},
-                      PathCase{"nameStepOnArray", "list.a", false, ""},
-                      PathCase{"indexStepOnObject", "n[0]", false, ""},
-                      PathCase{"indexStepOnRootObject", "[0].a", false, ""},
-                      PathCase{"trailingDot", "list[0].", false, ""},
-                      PathCase{"emptyPath", "", false, ""},
-                      PathCase{"emptyBrackets", "list[]", false, ""},
-                      PathCase{"signedIndex", "list[-1]", false, ""},
-                      PathCase{"textAfterIndex", "list[0]a", false, ""}),
+    ::testing::Values(
+        PathCase{"nestedIndexes", "list[0].a.b[1]", true, "x y"},
+        PathCase{"numberAsText", "list[0].a.b[0]", true, "10"},
+        PathCase{"booleanAsText", "list[0].a.b[2]", true, "true"},
+        PathCase{"blanksAroundNames", " list [1]. a ", true, "2"},
+        PathCase{"objectFound", "list[1]", true, R"({"a":2})"}, PathCase{"indexPastTheEnd", "list[2].a", false, ""},
+        PathCase{"hugeIndex", "list[99999999999999999999]", false, ""}, PathCase{"missingName", "list[0].c", false, ""},
+        PathCase{"nameStepOnArray", "list.a", false, ""}, PathCase{"indexStepOnObject", "n[0]", false, ""},
+        PathCase{"indexStepOnRootObject", "[0].a", false, ""}, PathCase{"trailingDot", "list[0].", false, ""},
+        PathCase{"emptyPath", "", false, ""}, PathCase{"emptyBrackets", "list[]", false, ""},
+        PathCase{"signedIndex", "list[-1]", false, ""}, PathCase{"textAfterIndex", "list[0]a", false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonPath, EachFindStartsFromTheTop)
@@ -198,5 +193,5 @@ TEST(JsonPath, TextOfUtf8Strings)
     EXPECT_EQ(text.asText(), QString::fromUtf8("\xe4\xbd\x95\xe3\x81\x8b"));
 }
 
-}  // namespace
-}  // namespace repodesk
+} // namespace
+} // namespace repodesk

@@ -3,12 +3,12 @@
 // traffic log.
 #include "common/core/settings.h"
 #include "hostsim/server.h"
-#include "repodesk/engine/listing/field_map.h"
-#include "repodesk/engine/http/http_client.h"
 #include "repodesk/engine/accounts/kinds.h"
+#include "repodesk/engine/http/http_client.h"
+#include "repodesk/engine/http/traffic_log.h"
+#include "repodesk/engine/listing/field_map.h"
 #include "repodesk/engine/testing/http_test_seed.h"
 #include "repodesk/engine/testing/traffic_capture.h"
-#include "repodesk/engine/http/traffic_log.h"
 
 #include <QDir>
 #include <QStringList>
@@ -72,7 +72,7 @@ hostsim::Server* HttpClientTest::server_ = nullptr;
 struct AuthCase {
     const char* name;
     Kind kind;
-    const char* line;  // custom line on IdHTTP1; null: basic authentication on IdHTTP2
+    const char* line; // custom line on IdHTTP1; null: basic authentication on IdHTTP2
     const char* path;
     HostKind answerKind;
 };
@@ -112,16 +112,16 @@ TEST_P(Authorisation, ArrivesAsEachServiceExpects)
               QStringList({"text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, Authorisation,
-    ::testing::Values(
-        AuthCase{"github", Kind::Github, "Authorization: bearer ghp_github_secret", "/user/repos", HostKind::github},
-        AuthCase{"gitlab", Kind::Gitlab, "PRIVATE-TOKEN: glpat-gitlab-secret", "/users/zz/projects?per_page=100&page=1",
-                 HostKind::gitlab},
-        AuthCase{"gitea", Kind::Gitea, "Authorization: token gitea-secret-token", "/user/repos?page=1&limit=50",
-                 HostKind::gitea},
-        AuthCase{"bitbucket", Kind::Bitbucket, nullptr, "/?pagelen=100", HostKind::bitbucket}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, Authorisation,
+                         ::testing::Values(AuthCase{"github", Kind::Github, "Authorization: bearer ghp_github_secret",
+                                                    "/user/repos", HostKind::github},
+                                           AuthCase{"gitlab", Kind::Gitlab, "PRIVATE-TOKEN: glpat-gitlab-secret",
+                                                    "/users/zz/projects?per_page=100&page=1", HostKind::gitlab},
+                                           AuthCase{"gitea", Kind::Gitea, "Authorization: token gitea-secret-token",
+                                                    "/user/repos?page=1&limit=50", HostKind::gitea},
+                                           AuthCase{"bitbucket", Kind::Bitbucket, nullptr, "/?pagelen=100",
+                                                    HostKind::bitbucket}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, ServersAreVerifiedWithTheConfiguredBundle)
 {
@@ -145,7 +145,7 @@ TEST_F(HttpClientTest, BitbucketIdWithoutCommaIsTheWholeUserName)
 
 TEST_F(HttpClientTest, UntrustedCertificateFailsBeforeAnythingIsSent)
 {
-    IdHTTP1.setCaBundle(QString());  // the system's authorities do not know the test CA
+    IdHTTP1.setCaBundle(QString()); // the system's authorities do not know the test CA
     IdHTTP1.addCustomHeader(QStringLiteral("Authorization: bearer ghp_github_secret"));
     EXPECT_THROW(IdHTTP1.get(base(Kind::Github) + "/user/repos"), HttpTlsError);
     EXPECT_TRUE(requests().empty());
@@ -262,5 +262,5 @@ TEST_F(HttpClientTest, TrafficLogShowsRequestsAndBodiesWithoutSecrets)
         EXPECT_FALSE(log.contains(secret)) << secret;
 }
 
-}  // namespace
-}  // namespace repodesk
+} // namespace
+} // namespace repodesk

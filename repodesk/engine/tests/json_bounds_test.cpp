@@ -1,7 +1,7 @@
 // Answers nested deeper than the bound are refused like malformed ones, wherever they
 // are parsed or turned into text, without overflowing the stack.
-#include "repodesk/engine/json/json_path.h"
 #include "repodesk/engine/json/json_bounds.h"
+#include "repodesk/engine/json/json_path.h"
 #include "repodesk/engine/listing/listing_pages.h"
 
 #include <gtest/gtest.h>

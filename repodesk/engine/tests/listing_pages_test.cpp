@@ -120,5 +120,5 @@ TEST(ListingPages, AnErrorPageEndsThePagingAndAFirstErrorPageIsKept)
     EXPECT_TRUE(garbage.takePage().is_discarded());
 }
 
-}  // namespace
-}  // namespace repodesk
+} // namespace
+} // namespace repodesk

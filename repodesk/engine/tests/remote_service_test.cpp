@@ -33,8 +33,8 @@ struct Remote : ::testing::Test {
     {
         QSet<QString> names;
         for (const auto& account : seed.at("accounts")) {
-            const QString seededLabel = QString::fromStdString("hostsim-" + account.at("kind").get<std::string>() + "-" +
-                                                               account.at("login").get<std::string>());
+            const QString seededLabel = QString::fromStdString("hostsim-" + account.at("kind").get<std::string>() +
+                                                               "-" + account.at("login").get<std::string>());
             if (seededLabel == label)
                 for (const auto& repository : account.at("repositories"))
                     names.insert(QString::fromStdString(repository.at("name").get<std::string>()));
@@ -86,8 +86,8 @@ TEST_F(Remote, EveryAccountCreatesAndDeletesARepository)
         EXPECT_TRUE(created.created) << created.outcome.failureLine.toStdString() << " " << created.outcome.status();
         EXPECT_TRUE(listedNames(*service, clients).contains(name));
         const DeletionResult deleted = service->remove(name, QString());
-        EXPECT_TRUE(deleted.outcome.succeeded()) << deleted.outcome.failureLine.toStdString() << " "
-                                                 << deleted.outcome.status();
+        EXPECT_TRUE(deleted.outcome.succeeded())
+            << deleted.outcome.failureLine.toStdString() << " " << deleted.outcome.status();
         EXPECT_FALSE(listedNames(*service, clients).contains(name));
     }
 }

@@ -1,7 +1,7 @@
 // The texts that go into request bodies and addresses.
 #include "common/core/secret_mask.h"
-#include "repodesk/engine/services/request_bodies.h"
 #include "repodesk/engine/http/request_text.h"
+#include "repodesk/engine/services/request_bodies.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

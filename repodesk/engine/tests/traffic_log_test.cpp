@@ -16,7 +16,8 @@ class Masking : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(Masking, HidesTheValueOnly)
 {
-    EXPECT_EQ(QString::fromLatin1(maskCredentials(QByteArray(GetParam().data))), QString::fromLatin1(GetParam().masked));
+    EXPECT_EQ(QString::fromLatin1(maskCredentials(QByteArray(GetParam().data))),
+              QString::fromLatin1(GetParam().masked));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,5 +41,5 @@ INSTANTIATE_TEST_SUITE_P(
                  "Accept: application/json\r\nX-Authorization-Hint: a\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace repodesk
+} // namespace
+} // namespace repodesk

@@ -82,10 +82,7 @@ protected:
         ASSERT_EQ(form->checkedRecords().size(), size_t(names.size()));
         server.clearRequests();
     }
-    QStringList tableNames() const
-    {
-        return testing::columnTexts(*form, 1);
-    }
+    QStringList tableNames() const { return testing::columnTexts(*form, 1); }
 
     std::vector<hostsim::RecordedRequest> sent(const std::string& method) const { return server.requests(method); }
     // The request target of an address below the kind's base address.

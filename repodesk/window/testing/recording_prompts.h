@@ -25,13 +25,13 @@ public:
     }
     void showTimed(const QString& caption, const QString& text) override { timed << caption + "|" + text; }
 
-    common::testing::RecordingPrompts plain;  // messages and errors
-    QString key;                              // what the key prompt answers
-    QString chosenFile;                       // what the file dialog answers; empty = cancel
+    common::testing::RecordingPrompts plain; // messages and errors
+    QString key;                             // what the key prompt answers
+    QString chosenFile;                      // what the file dialog answers; empty = cancel
     int keyPrompts = 0;
     int fileChoices = 0;
-    QString chooserFolder;  // where the last file dialog opened
-    QStringList timed;  // "caption|text" per showing
+    QString chooserFolder; // where the last file dialog opened
+    QStringList timed;     // "caption|text" per showing
 };
 
-}  // namespace repodesk::testing
+} // namespace repodesk::testing

@@ -130,5 +130,5 @@ TEST_F(TimedDialog, LongTextWrapsWithoutResizing)
     EXPECT_EQ(dialog.size(), QSize(494, 173));
 }
 
-}  // namespace
-}  // namespace repodesk
+} // namespace
+} // namespace repodesk

@@ -3,8 +3,8 @@
 #include "common/output_view/output_view.h"
 #include "repodesk/engine/migration/git_copy.h"
 #include "repodesk/engine/migration/mirror_folder.h"
-#include "repodesk/window/testing/operations_fixture.h"
 #include "repodesk/engine/testing/traffic_capture.h"
+#include "repodesk/window/testing/operations_fixture.h"
 
 #include <QDir>
 #include <QProcess>
@@ -191,8 +191,7 @@ TEST_F(GitCopy, NoSecretOnAnyGitCommandLineInTheWindowOrInTheTrafficLog)
     EXPECT_EQ(lines.filter(QRegularExpression("^clone --mirror -- \\S+ \\S+$")).size(), 1)
         << lines.join('\n').toStdString();
     EXPECT_EQ(lines.filter(QRegularExpression("^-C \\S+ push --mirror -- \\S+$")).size(), 1);
-    const QString shown =
-        control<common::OutputView>("Memo1")->text() + control<common::OutputView>("Memo2")->text();
+    const QString shown = control<common::OutputView>("Memo1")->text() + control<common::OutputView>("Memo2")->text();
     const QString traffic = TrafficCapture::entries().join('\n');
     EXPECT_FALSE(traffic.isEmpty());
     for (const QString secret :

@@ -2,8 +2,8 @@
 #include "common/output_view/output_view.h"
 #include "common/testing/recording_prompts.h"
 #include "hostsim/server.h"
-#include "repodesk/window/Unit1.h"
 #include "repodesk/engine/listing/table_order.h"
+#include "repodesk/window/Unit1.h"
 #include "repodesk/window/repo_table_model.h"
 #include "repodesk/window/testing/recording_prompts.h"
 #include "repodesk/window/testing/repo_table_access.h"
@@ -115,9 +115,9 @@ TEST_F(TableTest, UnmarkedRowStaysAtTheBottomUntilTheNextMark)
 // Rows arrive a page at a time; the order must not depend on how they were cut into batches.
 TEST_F(TableTest, OneBatchGivesTheOrderOfRowsAddedOneAtATime)
 {
-    const std::vector<RepoRecord> arriving{record(1, "delta", false),    record(2, "Beta", std::nullopt),
-                                           record(3, "beta", true),      record(4, "alpha", std::nullopt),
-                                           record(5, "Delta", false),    record(6, "_under", true),
+    const std::vector<RepoRecord> arriving{record(1, "delta", false),       record(2, "Beta", std::nullopt),
+                                           record(3, "beta", true),         record(4, "alpha", std::nullopt),
+                                           record(5, "Delta", false),       record(6, "_under", true),
                                            record(7, "zeta", std::nullopt), record(8, "ALPHA", std::nullopt)};
     for (const RepoRecord& one : arriving)
         table.addRows({one});
@@ -218,13 +218,13 @@ TEST_P(EmptyNameBackground, StandsOutFromTheBaseAndKeepsTheTextReadable)
     EXPECT_GE(contrast(background, palette.color(QPalette::Base)), 1.4) << background.name().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Palettes, EmptyNameBackground,
-    ::testing::Values(PaletteCase{"blackOnWhite", paletteOf(Qt::white, Qt::black)},
-                      PaletteCase{"whiteOnDarkGrey", paletteOf(QColor(42, 42, 42), Qt::white)},
-                      PaletteCase{"lightGreyOnBlack", paletteOf(Qt::black, QColor(220, 220, 220))},
-                      PaletteCase{"darkBlueOnCream", paletteOf(QColor(255, 250, 230), QColor(20, 20, 90))}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Palettes, EmptyNameBackground,
+                         ::testing::Values(PaletteCase{"blackOnWhite", paletteOf(Qt::white, Qt::black)},
+                                           PaletteCase{"whiteOnDarkGrey", paletteOf(QColor(42, 42, 42), Qt::white)},
+                                           PaletteCase{"lightGreyOnBlack", paletteOf(Qt::black, QColor(220, 220, 220))},
+                                           PaletteCase{"darkBlueOnCream",
+                                                       paletteOf(QColor(255, 250, 230), QColor(20, 20, 90))}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EmptyNameBackgroundOnBlackOnWhite, IsSilver)
 {
@@ -297,7 +297,7 @@ TEST_F(TableTest, ClickingARowCopiesExactlyItsCloneAddress)
     add(2, "second", false);
     auto* box = window.control<QLineEdit>("clone_url");
 
-    window.form->ListView1Click();  // nothing selected yet
+    window.form->ListView1Click(); // nothing selected yet
     EXPECT_EQ(box->text(), "clone_url");
 
     window.form->show();
@@ -328,7 +328,8 @@ std::vector<hostsim::SeedRepository> numberedRepositories(int count)
 {
     std::vector<hostsim::SeedRepository> repositories;
     for (int i = 1; i <= count; ++i)
-        repositories.push_back(seedRepository("repo-" + std::to_string(1000 + i), false, "number " + std::to_string(i)));
+        repositories.push_back(
+            seedRepository("repo-" + std::to_string(1000 + i), false, "number " + std::to_string(i)));
     return repositories;
 }
 
@@ -337,12 +338,21 @@ struct Account {
     QString label;
     Kind kind = Kind::Github;
     std::vector<hostsim::SeedRepository> repositories;
-    QString fileToken;  // what the credentials file says; empty: the seeded token
+    QString fileToken; // what the credentials file says; empty: the seeded token
 };
 
-QString seededToken(const Account& account) { return "token-" + account.label; }
-std::string ownerOf(Kind kind) { return kind == Kind::Bitbucket ? "team" : "octo"; }
-QString idOf(Kind kind) { return kind == Kind::Bitbucket ? "team,dev@example.com" : "octo"; }
+QString seededToken(const Account& account)
+{
+    return "token-" + account.label;
+}
+std::string ownerOf(Kind kind)
+{
+    return kind == Kind::Bitbucket ? "team" : "octo";
+}
+QString idOf(Kind kind)
+{
+    return kind == Kind::Bitbucket ? "team,dev@example.com" : "octo";
+}
 
 // A simulator over HTTPS and a window whose credentials file points at it.
 class Hosted {
@@ -411,21 +421,24 @@ private:
     }
 };
 
-int frameErrorCount() { return int(common::testing::frameErrors().errors.size()); }
+int frameErrorCount()
+{
+    return int(common::testing::frameErrors().errors.size());
+}
 
 struct ListingCase {
     const char* test;
     Kind kind;
     QString label;
-    QString addressTail;      // Label1 after the base address
-    std::string firstTarget;  // the first request as the simulator saw it
-    QString authorisation;    // the first request's Authorization (or PRIVATE-TOKEN) header
+    QString addressTail;     // Label1 after the base address
+    std::string firstTarget; // the first request as the simulator saw it
+    QString authorisation;   // the first request's Authorization (or PRIVATE-TOKEN) header
     QString label5;
     bool migrateEnabled;
     bool hasPath;
     bool hasId;
-    std::string memoRepository;  // whose lines open the memo
-    QStringList memoStart;       // {url} {id} stand for that repository's
+    std::string memoRepository; // whose lines open the memo
+    QStringList memoStart;      // {url} {id} stand for that repository's
     int memoLineCount;
 };
 
@@ -482,7 +495,8 @@ TEST_P(ListingCaseTest, FillsTableMemoAndLabels)
     EXPECT_EQ(memo.size(), c.memoLineCount);
     for (int i = 0; i < c.memoStart.size() && i < memo.size(); ++i) {
         QString expected = c.memoStart[i];
-        expected.replace("{url}", hosted.cloneUrl(c.kind, c.memoRepository)).replace("{id}", QString::number(opening.id));
+        expected.replace("{url}", hosted.cloneUrl(c.kind, c.memoRepository))
+            .replace("{id}", QString::number(opening.id));
         EXPECT_EQ(memo[i], expected) << "memo line " << i;
     }
 }
@@ -502,8 +516,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "/gitlab/api/v4/users/octo/projects?per_page=100&page=1", "token-my-gitlab", "true", true, true,
                     true, "beta",
                     QStringList{"", "1" + kDashes, "name: beta", "empty: false", "clone_url: {url}",
-                                "description: first one", "path: beta", "id: {id}",
-                                "date: 2024-01-15T09:30:00.000Z", "private: public", "clone_url: {url}", ""},
+                                "description: first one", "path: beta", "id: {id}", "date: 2024-01-15T09:30:00.000Z",
+                                "private: public", "clone_url: {url}", ""},
                     33},
         ListingCase{"Gitea", Kind::Gitea, "gitea-home", "/user/repos", "/gitea/api/v1/user/repos?page=1&limit=50",
                     "token token-gitea-home", "true", true, false, true, "beta",
@@ -649,7 +663,7 @@ TEST(HostedListing, SelectAllToggleSurvivesAListing)
 
     hosted.list();
     EXPECT_TRUE(hosted.window->form->checkedRecords().empty());
-    QTest::mouseClick(selectAll, Qt::LeftButton);  // the toggle was set: this click clears
+    QTest::mouseClick(selectAll, Qt::LeftButton); // the toggle was set: this click clears
     EXPECT_TRUE(hosted.window->form->checkedRecords().empty());
     QTest::mouseClick(selectAll, Qt::LeftButton);
     EXPECT_EQ(hosted.window->form->checkedRecords().size(), 3u);
@@ -667,5 +681,5 @@ TEST(HostedListing, ClickOnAListedRowCopiesItsCloneAddress)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
 }
 
-}  // namespace
-}  // namespace repodesk
+} // namespace
+} // namespace repodesk

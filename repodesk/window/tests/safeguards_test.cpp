@@ -5,8 +5,8 @@
 #include "common/widgets/app_frame.h"
 #include "credentials/credentials_file.h"
 #include "credentials/tcodec.h"
-#include "repodesk/window/testing/repo_table_access.h"
 #include "repodesk/window/testing/operations_fixture.h"
+#include "repodesk/window/testing/repo_table_access.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -98,8 +98,7 @@ public:
     {
         for (int i = 0; i < testing::tableRows(*form); ++i)
             if (testing::cellText(*form, i, 1) == name)
-                return {testing::cellText(*form, i, 1), testing::cellText(*form, i, 2),
-                        testing::cellText(*form, i, 3)};
+                return {testing::cellText(*form, i, 1), testing::cellText(*form, i, 2), testing::cellText(*form, i, 3)};
         return {};
     }
     std::optional<bool> emptyMark(const QString& name) const
@@ -169,7 +168,10 @@ const Safeguard kSafeguards[] = {
          t.listAndCheck("gitea-main", {"a"});
          t.select("my-github"); // holds a repository "a" too
      },
-     [](Safeguards& t) { t.form->DeleteClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->DeleteClick();
+         testing::waitForRun(*t.form);
+     },
      none,
      [](Safeguards& t) {
          EXPECT_EQ(t.prompts.plain.messages, QStringList{kStaleGitea.arg("my-github")});
@@ -185,7 +187,10 @@ const Safeguard kSafeguards[] = {
          t.select("gitlab-main");
          t.chooseTarget("gitea-target");
      },
-     [](Safeguards& t) { t.form->MigrateClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->MigrateClick();
+         testing::waitForRun(*t.form);
+     },
      none,
      [](Safeguards& t) {
          EXPECT_EQ(t.prompts.plain.messages, QStringList{kStaleGitea.arg("gitlab-main")});
@@ -198,7 +203,10 @@ const Safeguard kSafeguards[] = {
          t.listAndCheck("gitea-main", {"a"});
          t.listAndCheck("my-github", {"a"});
      },
-     [](Safeguards& t) { t.form->DeleteClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->DeleteClick();
+         testing::waitForRun(*t.form);
+     },
      [](Safeguards&) {
          return QStringList{"DELETE github /repos/octo/a", "GET github /user/repos"};
      },
@@ -214,7 +222,10 @@ const Safeguard kSafeguards[] = {
      [](Safeguards& t) {
          t.listAndCheck("gitea-main", {"a", "kept", "b"});
      },
-     [](Safeguards& t) { t.form->DeleteClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->DeleteClick();
+         testing::waitForRun(*t.form);
+     },
      [](Safeguards&) {
          return QStringList{"DELETE gitea /repos/tea/a", "DELETE gitea /repos/tea/b", "DELETE gitea /repos/tea/kept"} +
                 giteaRelisting();
@@ -239,7 +250,10 @@ const Safeguard kSafeguards[] = {
          badGateway.body = "Bad Gateway\n<html>nginx</html>";
          t.server.addFault(badGateway);
      },
-     [](Safeguards& t) { t.form->DeleteClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->DeleteClick();
+         testing::waitForRun(*t.form);
+     },
      [](Safeguards&) {
          return QStringList{"DELETE github /repos/octo/b", "GET github /user/repos"};
      },
@@ -257,7 +271,10 @@ const Safeguard kSafeguards[] = {
          t.chooseTarget("gitea-target");
          t.server.addFault({FaultType::Cut, "/repos/migrate", 0, 1, 0});
      },
-     [](Safeguards& t) { t.form->MigrateClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->MigrateClick();
+         testing::waitForRun(*t.form);
+     },
      [](Safeguards&) {
          return QStringList{"POST gitea /repos/migrate", "POST gitea /repos/migrate"};
      },
@@ -285,7 +302,10 @@ const Safeguard kSafeguards[] = {
          badGateway.body = "Bad Gateway";
          t.server.addFault(badGateway);
      },
-     [](Safeguards& t) { t.form->MigrateClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->MigrateClick();
+         testing::waitForRun(*t.form);
+     },
      [](Safeguards&) {
          return QStringList{"POST gitea /repos/migrate", "POST gitea /repos/migrate"};
      },
@@ -309,7 +329,10 @@ const Safeguard kSafeguards[] = {
          taken.body = R"({"message":"The repository with the same name already exists."})";
          t.server.addFault(taken);
      },
-     [](Safeguards& t) { t.form->MigrateClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->MigrateClick();
+         testing::waitForRun(*t.form);
+     },
      [](Safeguards&) {
          return QStringList{"POST gitea /repos/migrate", "POST gitea /repos/migrate"};
      },
@@ -326,7 +349,10 @@ const Safeguard kSafeguards[] = {
          t.listAndCheck("gitlab-main", {"My Project"});
          t.chooseTarget("gitea-target");
      },
-     [](Safeguards& t) { t.form->MigrateClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->MigrateClick();
+         testing::waitForRun(*t.form);
+     },
      [](Safeguards&) { return QStringList{"POST gitea /repos/migrate"}; },
      [](Safeguards& t) {
          const QString project = t.clone(Kind::Gitlab, "lab", "my-project");
@@ -345,7 +371,10 @@ const Safeguard kSafeguards[] = {
          t.chooseTarget("github-target");
          t.fillIn("unused", "the description box", true);
      },
-     [](Safeguards& t) { t.form->MigrateClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->MigrateClick();
+         testing::waitForRun(*t.form);
+     },
      [](Safeguards&) {
          return QStringList{"POST github /user/repos", "PUT github /repos/hub/gitlab-a/import"};
      },
@@ -369,7 +398,10 @@ const Safeguard kSafeguards[] = {
          noCommits.body = R"({"values": []})";
          t.server.addFault(noCommits);
      },
-     [](Safeguards& t) { t.form->ListClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->ListClick();
+         testing::waitForRun(*t.form);
+     },
      [](Safeguards&) {
          return QStringList{"GET bitbucket /team/?pagelen=100", "GET bitbucket /team/MyRepo/commits",
                             "GET bitbucket /team/a/commits", "GET bitbucket /team/b/commits",
@@ -393,7 +425,10 @@ const Safeguard kSafeguards[] = {
          latin1.body = "Caf\xe9 b";
          t.server.addFault(latin1);
      },
-     [](Safeguards& t) { t.form->ListClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->ListClick();
+         testing::waitForRun(*t.form);
+     },
      [](Safeguards&) { return giteaRelisting(); },
      [](Safeguards& t) {
          EXPECT_EQ(t.tableNames().size(), 7);
@@ -412,7 +447,10 @@ const Safeguard kSafeguards[] = {
          latin1.body = "\"description\":\"\xe9\"";
          t.server.addFault(latin1);
      },
-     [](Safeguards& t) { t.form->CreateClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->CreateClick();
+         testing::waitForRun(*t.form);
+     },
      [](Safeguards&) { return QStringList{"POST gitlab /projects"}; },
      [](Safeguards& t) {
          EXPECT_EQ(t.prompts.timed, QStringList{"Status|Repository Created"});
@@ -430,7 +468,10 @@ const Safeguard kSafeguards[] = {
          latin1.body = "\"description\":\"\xe9\"";
          t.server.addFault(latin1);
      },
-     [](Safeguards& t) { t.form->CreateClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->CreateClick();
+         testing::waitForRun(*t.form);
+     },
      [](Safeguards&) { return QStringList{"POST bitbucket /team/fresh"}; },
      [](Safeguards& t) {
          EXPECT_EQ(t.prompts.timed, QStringList{"Status|Repository Created"});
@@ -474,7 +515,10 @@ const Safeguard kSafeguards[] = {
      {}},
     {"a_name_with_a_line_feed_is_deleted_by_its_own_name",
      [](Safeguards& t) { t.listAndCheck("gitea-main", {"evil\u240aname"}); },
-     [](Safeguards& t) { t.form->DeleteClick(); testing::waitForRun(*t.form); },
+     [](Safeguards& t) {
+         t.form->DeleteClick();
+         testing::waitForRun(*t.form);
+     },
      [](Safeguards&) { return QStringList{"DELETE gitea /repos/tea/evil%0Aname"} + giteaRelisting(); },
      [](Safeguards& t) {
          EXPECT_EQ(t.memo("Memo2").mid(1), (QStringList{"path : evil\u240anamepushed",

@@ -1,8 +1,8 @@
 // Start-up of the real main window, built offscreen: repository name, credentials file
 // choice, key prompt, account lists and selectors, and how each failure ends.
-#include "common/widgets/app_frame.h"
 #include "common/output_view/output_view.h"
 #include "common/testing/crash_probe.h"
+#include "common/widgets/app_frame.h"
 #include "credentials/credentials_file.h"
 #include "credentials/tcodec.h"
 #include "repodesk/window/Unit1.h"
@@ -73,8 +73,7 @@ struct Desk {
         return std::make_unique<TForm1>(arguments, programDir.path(), prompts);
     }
 
-    template <typename T>
-    static T* control(QWidget& form, const char* name)
+    template <typename T> static T* control(QWidget& form, const char* name)
     {
         T* found = form.findChild<T*>(name);
         EXPECT_NE(found, nullptr) << name;
@@ -106,16 +105,14 @@ TEST_P(RepositoryName, ComesFromTheArgumentsDirectory)
     EXPECT_EQ(control<QLineEdit>(*form, "LabeledEdit1")->text(), QString::fromUtf8(GetParam().repositoryName));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, RepositoryName,
-    ::testing::Values(NameCase{"fileInDirectory", {"C:\\src\\my repo\\readme.txt"}, "my-repo"},
-                      NameCase{"trailingSeparator", {"C:\\src\\my repo\\"}, "my-repo"},
-                      NameCase{"directoryWithoutSeparator", {"C:\\src\\my repo"}, "src"},
-                      NameCase{"posixPath", {"/home/u/my repo/x"}, "my-repo"},
-                      NameCase{"onlyTheFirstArgument", {"/a/first/x", "/b/second/y"}, "first"},
-                      NameCase{"noArgument", {}, "foobar"},
-                      NameCase{"bareName", {"myrepo"}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arguments, RepositoryName,
+                         ::testing::Values(NameCase{"fileInDirectory", {"C:\\src\\my repo\\readme.txt"}, "my-repo"},
+                                           NameCase{"trailingSeparator", {"C:\\src\\my repo\\"}, "my-repo"},
+                                           NameCase{"directoryWithoutSeparator", {"C:\\src\\my repo"}, "src"},
+                                           NameCase{"posixPath", {"/home/u/my repo/x"}, "my-repo"},
+                                           NameCase{"onlyTheFirstArgument", {"/a/first/x", "/b/second/y"}, "first"},
+                                           NameCase{"noArgument", {}, "foobar"}, NameCase{"bareName", {"myrepo"}, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartUp, LoadsEveryAccountIntoTheListsSelectorsAndMemo)
 {
@@ -224,7 +221,8 @@ TEST_F(StartUp, CancelledFileChoiceEndsWithoutAskingForTheKey)
 TEST_F(StartUp, WholeRecordsOnlyAfterCommentsAreRemoved)
 {
     // 12 lines: two accounts, the last two lines are ignored.
-    QStringList twelve = recordLines({kLabelCases[0], kLabelCases[1]}) << "tail 1" << "tail 2";
+    QStringList twelve = recordLines({kLabelCases[0], kLabelCases[1]}) << "tail 1"
+                                                                       << "tail 2";
     writePlain(twelve);
     EXPECT_EQ(start()->accounts().size(), 2);
 
@@ -251,7 +249,7 @@ struct FolderCase {
     const char* name;
     Holds besideProgram;
     Holds userConfig;
-    const char* loadedLabel;  // the label of the file that was read
+    const char* loadedLabel; // the label of the file that was read
     bool keyAsked;
 };
 
@@ -288,8 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"encipheredBesideTheProgramWinsOverAPlainConfig", Holds::enciphered, Holds::plain,
                    "github-enciphered-beside", true},
         FolderCase{"plainInTheConfigFolder", Holds::nothing, Holds::plain, "github-plain-config", false},
-        FolderCase{"encipheredInTheConfigFolder", Holds::nothing, Holds::enciphered, "github-enciphered-config",
-                   true},
+        FolderCase{"encipheredInTheConfigFolder", Holds::nothing, Holds::enciphered, "github-enciphered-config", true},
         FolderCase{"plainWinsInTheConfigFolder", Holds::nothing, Holds::both, "github-plain-config", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -310,16 +307,16 @@ TEST_F(StartUp, WithoutAFileTheDialogOpensInTheConfigFolderMadePrivate)
 
     // A folder the user made is left as it is.
     QTemporaryDir existing;
-    QFile::setPermissions(existing.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                               QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(existing.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
     EXPECT_THROW(TForm1({}, CredentialsFolders(programDir.path(), existing.path()), prompts), common::QuietExit);
     EXPECT_TRUE(QFileInfo(existing.path()).permissions() & QFile::ReadGroup);
 }
 
 struct ConfigHomeCase {
     const char* name;
-    const char* xdgConfigHome;  // nullptr: unset
-    QString expected;           // "~" stands for the home folder
+    const char* xdgConfigHome; // nullptr: unset
+    QString expected;          // "~" stands for the home folder
 };
 
 class UserConfigFolder : public ::testing::TestWithParam<ConfigHomeCase> {};
@@ -352,7 +349,7 @@ struct FailureCase {
     const char* name;
     std::function<void(Desk&)> arrange;
     QStringList arguments;
-    const char* message;  // expected part of the error box's text; empty: no error box
+    const char* message; // expected part of the error box's text; empty: no error box
 };
 
 class Failures : public ::testing::TestWithParam<FailureCase> {};
@@ -383,38 +380,47 @@ TEST_P(Failures, EndTheProgramCleanly)
 
 INSTANTIATE_TEST_SUITE_P(
     StartUp, Failures,
-    ::testing::Values(
-        FailureCase{"noFileChosen", [](Desk&) {}, {}, ""},
-        FailureCase{"chosenFileVanished",
-                    [](Desk& s) { s.prompts.chosenFile = s.programDir.filePath("gone.txt"); },
-                    {},
-                    "gone.txt"},
-        FailureCase{"plainFileUnreadable", [](Desk& s) { QDir(s.programDir.path()).mkdir("noenc-urls-pats.txt"); },
-                    {}, "noenc-urls-pats.txt"},
-        FailureCase{"noAccount", [](Desk& s) { s.writePlain({"0", "github", "url", "id"}); }, {}, "no account"},
-        FailureCase{"emptyKey",
-                    [](Desk& s) {
-                        s.writeEncrypted(kLabelCases, "key");
-                        s.prompts.key = "";
-                    },
-                    {},
-                    "TSimpleCodec.Begin_DecryptMemory - Wrong mode."},
-        FailureCase{"damagedCipherLine",
-                    [](Desk& s) {
-                        s.writeEncrypted({kLabelCases[0]}, "key");
-                        QStringList lines = credentials::readLines(s.encryptedPath());
-                        lines[4] = "ABCDEFGH";  // six bytes: not a whole cipher block
-                        credentials::writeLinesAtomically(s.encryptedPath(), lines);
-                        s.prompts.key = "key";
-                    },
-                    {},
-                    "Invalid ciphertext"},
-        FailureCase{"argumentWithControlCharacter",
-                    [](Desk& s) { s.writePlain(recordLines({kLabelCases[0]})); },
-                    {"C:\\src\\a\x01" "b\\readme.txt"},
-                    "command-line argument"},
-        FailureCase{"blankArgument", [](Desk& s) { s.writePlain(recordLines({kLabelCases[0]})); }, {"   "},
-                    "command-line argument"}),
+    ::testing::Values(FailureCase{"noFileChosen", [](Desk&) {}, {}, ""},
+                      FailureCase{"chosenFileVanished",
+                                  [](Desk& s) { s.prompts.chosenFile = s.programDir.filePath("gone.txt"); },
+                                  {},
+                                  "gone.txt"},
+                      FailureCase{"plainFileUnreadable",
+                                  [](Desk& s) { QDir(s.programDir.path()).mkdir("noenc-urls-pats.txt"); },
+                                  {},
+                                  "noenc-urls-pats.txt"},
+                      FailureCase{"noAccount",
+                                  [](Desk& s) {
+                                      s.writePlain({"0", "github", "url", "id"});
+                                  },
+                                  {},
+                                  "no account"},
+                      FailureCase{"emptyKey",
+                                  [](Desk& s) {
+                                      s.writeEncrypted(kLabelCases, "key");
+                                      s.prompts.key = "";
+                                  },
+                                  {},
+                                  "TSimpleCodec.Begin_DecryptMemory - Wrong mode."},
+                      FailureCase{"damagedCipherLine",
+                                  [](Desk& s) {
+                                      s.writeEncrypted({kLabelCases[0]}, "key");
+                                      QStringList lines = credentials::readLines(s.encryptedPath());
+                                      lines[4] = "ABCDEFGH"; // six bytes: not a whole cipher block
+                                      credentials::writeLinesAtomically(s.encryptedPath(), lines);
+                                      s.prompts.key = "key";
+                                  },
+                                  {},
+                                  "Invalid ciphertext"},
+                      FailureCase{"argumentWithControlCharacter",
+                                  [](Desk& s) { s.writePlain(recordLines({kLabelCases[0]})); },
+                                  {"C:\\src\\a\x01"
+                                   "b\\readme.txt"},
+                                  "command-line argument"},
+                      FailureCase{"blankArgument",
+                                  [](Desk& s) { s.writePlain(recordLines({kLabelCases[0]})); },
+                                  {"   "},
+                                  "command-line argument"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A crash dump would hold every token in clear text.
@@ -423,5 +429,5 @@ TEST(RepodeskProgram, LeavesNoCoreDumpWhenItCrashes)
     common::testing::expectNoCoreDumpFrom(REPODESK_PROGRAM);
 }
 
-}  // namespace
-}  // namespace repodesk
+} // namespace
+} // namespace repodesk

@@ -29,7 +29,9 @@ struct Desk {
     {
         QStringList lines;
         for (const QString& label : labels)
-            lines << "free" << label << "https://host.example/api" << "owner" << "token";
+            lines << "free" << label << "https://host.example/api"
+                  << "owner"
+                  << "token";
         QFile file(dir.filePath("noenc-urls-pats.txt"));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write((lines.join("\n") + "\n").toUtf8());
@@ -57,10 +59,9 @@ struct Desk {
     std::unique_ptr<TForm1> form;
 };
 
-const char* const kControls[] = {"ComboBox1", "List",          "Delete",       "Create",    "CheckBox1",
-                                 "Migrate",   "ComboBox2",     "id",           "pat",       "cprefix",
-                                 "Prefix",    "LabeledEdit1",  "LabeledEdit2", "clone_url", "SelectAll",
-                                 "ListView1", "Memo1",         "Memo2"};
+const char* const kControls[] = {"ComboBox1",    "List",      "Delete",    "Create",    "CheckBox1", "Migrate",
+                                 "ComboBox2",    "id",        "pat",       "cprefix",   "Prefix",    "LabeledEdit1",
+                                 "LabeledEdit2", "clone_url", "SelectAll", "ListView1", "Memo1",     "Memo2"};
 
 // 1280 x 800 pixels at a scale factor of 1.5, as the window sees the screen.
 const QRect kSmallScreen(0, 0, 853, 533);
@@ -76,7 +77,7 @@ TEST(MainWindow, StartsAtTheFormsSizeAndShrinksToASmallScreen)
 
 struct SizeCase {
     const char* name;
-    QSize size;  // empty: the window's minimum
+    QSize size; // empty: the window's minimum
 };
 
 class MainWindowAt : public ::testing::TestWithParam<SizeCase> {};
@@ -183,5 +184,5 @@ TEST(MainWindow, TargetSelectorShowsTheTargetMigrateUses)
     EXPECT_EQ(withoutTargets.control<QComboBox>("ComboBox2")->currentText(), "");
 }
 
-}  // namespace
-}  // namespace repodesk
+} // namespace
+} // namespace repodesk
