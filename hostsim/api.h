@@ -19,7 +19,8 @@ struct ApiContext {
     State& state;
     std::string root; // "<scheme>://127.0.0.1:<port>"
     bool githubImportLegacy = false;
-    GitStore* git = nullptr; // copies content for imports and migrations; may be null
+    bool gitlabDotCom = false; // gitlab refuses to remove a project at once, as GitLab.com does
+    GitStore* git = nullptr;   // copies content for imports and migrations; may be null
 
     std::string baseUrl(Kind kind) const;
     // Where git clones a repository from: this server's own git endpoint.
@@ -105,10 +106,16 @@ void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Re
 // Removes a repository and its git content.
 void deleteRepository(ApiContext& context, Account& account, long long id);
 
+// bitbucket's git over HTTPS with an API token takes the account's username or this fixed
+// user name, never the e-mail that its REST interface takes.
+inline const char* const bitbucketTokenUser = "x-bitbucket-api-token-auth";
+bool bitbucketGitUser(const Account& account, const std::string& user);
+
 // Copies into `target` (already added, so it has its id) the repository that `cloneAddress`
-// names on this server; the step of a gitea migration or a github import.
+// names on this server, fetched with user and password as git would; the step of a gitea
+// migration or a github import.
 enum class CopyOutcome { Copied, NotThisServer, NoSuchRepository, BadCredentials, GitFailed };
-CopyOutcome copyFromCloneAddress(ApiContext& context, const std::string& cloneAddress, const std::string& password,
-                                 Repository& target);
+CopyOutcome copyFromCloneAddress(ApiContext& context, const std::string& cloneAddress, const std::string& user,
+                                 const std::string& password, Repository& target);
 
 } // namespace hostsim

@@ -243,8 +243,13 @@ void deleteRepository(ApiContext& context, Account& account, long long id)
         context.git->remove(id);
 }
 
-CopyOutcome copyFromCloneAddress(ApiContext& context, const std::string& cloneAddress, const std::string& password,
-                                 Repository& target)
+bool bitbucketGitUser(const Account& account, const std::string& user)
+{
+    return user == bitbucketTokenUser || sameName(user, account.login);
+}
+
+CopyOutcome copyFromCloneAddress(ApiContext& context, const std::string& cloneAddress, const std::string& user,
+                                 const std::string& password, Repository& target)
 {
     const std::string prefix = context.root + "/git/";
     if (cloneAddress.compare(0, prefix.size(), prefix) != 0)
@@ -257,8 +262,12 @@ CopyOutcome copyFromCloneAddress(ApiContext& context, const std::string& cloneAd
     Repository* source = owner ? State::repositoryByPath(*owner, withoutGitSuffix((*segments)[2])) : nullptr;
     if (!source)
         return CopyOutcome::NoSuchRepository;
-    // A private source asks the cloning service for the owner's token as the password.
-    if (source->isPrivate && password != owner->token)
+    // A private source asks the cloning service for a token that may read it as the password;
+    // bitbucket refuses the wrong user name even where no credentials are needed.
+    const Account* reader = context.state.accountByToken(*kind, password);
+    if (source->isPrivate && !(reader && State::maySee(reader, *owner, *source)))
+        return CopyOutcome::BadCredentials;
+    if (*kind == Kind::Bitbucket && !password.empty() && !(reader && bitbucketGitUser(*reader, user)))
         return CopyOutcome::BadCredentials;
     // The service clones over the network; here the same clone is made from the source's directory.
     try {

@@ -6,12 +6,34 @@
 namespace hostsim {
 namespace {
 
-// Basic authentication with the token as the password (any user name), or a bearer token.
-bool presents(const httplib::Request& request, const std::string& token)
+// The account whose token the request presents: basic authentication with the token as the
+// password (any user name; bitbucket takes only the account's username or its fixed user
+// name for API tokens, never the e-mail), or a bearer token. None when it presents none that fits.
+const Account* presenter(State& state, Kind kind, const httplib::Request& request)
 {
-    if (auto credentials = basicCredentials(request))
-        return credentials->password == token;
-    return authorizationToken(request, {"bearer"}) == token;
+    if (auto credentials = basicCredentials(request)) {
+        const Account* account = state.accountByToken(kind, credentials->password);
+        if (account && kind == Kind::Bitbucket && !bitbucketGitUser(*account, credentials->user))
+            return nullptr;
+        return account;
+    }
+    return state.accountByToken(kind, authorizationToken(request, {"bearer"}));
+}
+
+// The refs a service keeps for itself and refuses pushes to, as receive-pack does with
+// hidden refs ("deny updating a hidden ref").
+const char* hiddenRefs(Kind kind)
+{
+    switch (kind) {
+    case Kind::Github:
+        return "refs/pull";
+    case Kind::Gitlab:
+        return "refs/merge-requests";
+    case Kind::Gitea:
+    case Kind::Bitbucket:
+        break;
+    }
+    return nullptr;
 }
 
 void refuse(httplib::Response& response, int status, const std::string& text)
@@ -69,6 +91,7 @@ void serveGit(std::mutex& mutex, State& state, GitStore& store, const httplib::R
     const bool push = request.get_param_value("service") == "git-receive-pack" || segments.back() == "git-receive-pack";
     long long id = 0;
     std::string login;
+    const char* hidden = nullptr;
     {
         std::lock_guard lock(mutex);
         auto kind = kindFromWord(segments[0]);
@@ -78,15 +101,20 @@ void serveGit(std::mutex& mutex, State& state, GitStore& store, const httplib::R
             return refuse(response, 404, "Repository not found.");
         // Wrong credentials are refused even where none are needed, as the services do.
         const bool hasCredentials = request.has_header("Authorization");
-        if ((hasCredentials || push || repo->isPrivate) && !presents(request, owner->token))
+        const Account* user = hasCredentials ? presenter(state, *kind, request) : nullptr;
+        if (hasCredentials && !user)
             return refuse(response, 401, "Authentication failed.");
+        const bool allowed = push ? State::mayWrite(user, *owner, *repo) : State::maySee(user, *owner, *repo);
+        if (!allowed)
+            return refuse(response, 401, "Authentication failed.");
+        hidden = hiddenRefs(*kind);
         try {
             store.ensure(*repo, *owner);
         } catch (const GitError& error) {
             return refuse(response, 500, error.what());
         }
         id = repo->id;
-        login = owner->login;
+        login = user ? user->login : owner->login;
     }
 
     std::string pathInfo = "/" + GitStore::directoryName(id);
@@ -108,6 +136,10 @@ void serveGit(std::mutex& mutex, State& state, GitStore& store, const httplib::R
                         // http-backend accepts pushes from an authenticated user only.
                         {"REMOTE_USER", login},
                         {"HTTP_GIT_PROTOCOL", request.get_header_value("Git-Protocol")}});
+    if (hidden)
+        environment.insert(
+            environment.end(),
+            {{"GIT_CONFIG_COUNT", "1"}, {"GIT_CONFIG_KEY_0", "receive.hideRefs"}, {"GIT_CONFIG_VALUE_0", hidden}});
     // The server library inflates compressed request bodies itself; pass on what is still compressed.
     if (request.body.size() >= 2 && static_cast<unsigned char>(request.body[0]) == 0x1f &&
         static_cast<unsigned char>(request.body[1]) == 0x8b)

@@ -33,8 +33,24 @@ std::string data(const std::string& text)
     return "data " + std::to_string(text.size()) + "\n" + text + "\n";
 }
 
+// Where a service keeps the head of a pull request (gitlab: a merge request); none for bitbucket.
+const char* pullRequestRef(Kind kind)
+{
+    switch (kind) {
+    case Kind::Github:
+    case Kind::Gitea:
+        return "refs/pull/1/head";
+    case Kind::Gitlab:
+        return "refs/merge-requests/1/head";
+    case Kind::Bitbucket:
+        break;
+    }
+    return nullptr;
+}
+
 // Three commits on main and an annotated tag on the last, all dated from the creation date,
-// so that every copy of a seeded repository has the same commits.
+// so that every copy of a seeded repository has the same commits; with a pull request, one
+// more commit on top of main, under the service's ref for it.
 std::string seededHistory(const Repository& repo, const Account& owner)
 {
     const std::string email = owner.email.empty() ? owner.login + "@users.noreply.localhost" : owner.email;
@@ -67,6 +83,13 @@ std::string seededHistory(const Repository& repo, const Account& owner)
     }
     stream += "tag v1.0\nfrom :" + std::to_string(mark - 1) + "\n";
     stream += "tagger " + person + std::to_string(start + 86400) + " +0000\n" + data("First release\n");
+    if (const char* ref = pullRequestRef(owner.kind); ref && repo.pullRequest) {
+        const std::string when = std::to_string(start + 2 * 86400) + " +0000\n";
+        stream += "blob\nmark :" + std::to_string(mark) + "\n" + data("A proposed change.\n");
+        stream += std::string("commit ") + ref + "\nmark :" + std::to_string(mark + 1) + "\n";
+        stream += "author " + person + when + "committer " + person + when + data("Propose a change\n");
+        stream += "from :" + std::to_string(mark - 1) + "\nM 100644 :" + std::to_string(mark) + " PROPOSAL.md\n\n";
+    }
     return stream;
 }
 

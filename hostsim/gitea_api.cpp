@@ -1,4 +1,5 @@
-// gitea's REST interface (v1): the user's repositories, creation, deletion and migration.
+// gitea's REST interface (v1): the user's repositories (its own, its organisations', those
+// shared with it), creation, deletion and migration.
 #include "hostsim/api.h"
 
 #include <cctype>
@@ -70,22 +71,40 @@ Json repoObject(const ApiContext& context, const Account& account, const Reposit
                 {"has_wiki", true}};
 }
 
-bool validName(const std::string& name)
+// What gitea's binding rules (AlphaDashDot, MaxSize(100)) say of a name; empty when it passes.
+std::string nameRefusal(const char* field, const std::string& name)
 {
     for (unsigned char c : name)
         if (!std::isalnum(c) && c != '-' && c != '_' && c != '.')
-            return false;
-    return !name.empty() && name != "." && name != "..";
+            return std::string("[") + field + "]: AlphaDashDot";
+    if (name == "." || name == "..")
+        return std::string("[") + field + "]: AlphaDashDot";
+    if (name.size() > 100)
+        return std::string("[") + field + "]: MaxSize";
+    return {};
+}
+
+// "scheme://user[:password]@host/...": forgejo refuses credentials in a clone address.
+bool carriesCredentials(const std::string& address)
+{
+    const size_t start = address.find("://");
+    if (start == std::string::npos)
+        return false;
+    const size_t end = address.find_first_of("/?#", start + 3);
+    return address.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3).find('@') !=
+           std::string::npos;
 }
 
 void listRepositories(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account)
 {
     const int limit = pageParameter(request.http, "limit", 30, 50);
     const int page = pageParameter(request.http, "page", 1, 1 << 30);
-    const size_t total = account.repositories.size();
+    const std::vector<OwnedRepository> listed = context.state.userRepositories(account);
+    const size_t total = listed.size();
     const int lastPage = pageCount(total, limit);
-    const Json list = pageOf(account.repositories, page, limit,
-                             [&](const Repository& repo) { return repoObject(context, account, repo); });
+    const Json list = pageOf(listed, page, limit, [&](const OwnedRepository& owned) {
+        return repoObject(context, *owned.owner, *owned.repository);
+    });
 
     LinkHeader link(context, request, ",");
     if (page < lastPage) {
@@ -111,8 +130,8 @@ void createRepository(ApiContext& context, const ApiRequest& request, httplib::R
     const std::string name = textOf(*body, "name");
     if (name.empty())
         return giteaMessage(context, response, 422, "[Name]: Required");
-    if (!validName(name))
-        return giteaMessage(context, response, 422, "[Name]: AlphaDashDot");
+    if (const std::string refusal = nameRefusal("Name", name); !refusal.empty())
+        return giteaMessage(context, response, 422, refusal);
     if (State::repositoryByName(account, name))
         return giteaMessage(context, response, 409, "The repository with the same name already exists.");
     Repository repo;
@@ -136,10 +155,12 @@ void migrateRepository(ApiContext& context, const ApiRequest& request, httplib::
         return giteaMessage(context, response, 422, "[CloneAddr]: Required");
     if (name.empty())
         return giteaMessage(context, response, 422, "[RepoName]: Required");
-    if (!validName(name))
-        return giteaMessage(context, response, 422, "[RepoName]: AlphaDashDot");
+    if (const std::string refusal = nameRefusal("RepoName", name); !refusal.empty())
+        return giteaMessage(context, response, 422, refusal);
     if (cloneAddress.rfind("http://", 0) != 0 && cloneAddress.rfind("https://", 0) != 0)
         return giteaMessage(context, response, 422, "Invalid url");
+    if (carriesCredentials(cloneAddress))
+        return giteaMessage(context, response, 422, "The URL contains credentials.");
 
     const std::string ownerName = textOf(*body, "repo_owner");
     if (!ownerName.empty() && !sameName(ownerName, account.login)) {
@@ -159,7 +180,8 @@ void migrateRepository(ApiContext& context, const ApiRequest& request, httplib::
     repo.createdAt = nowUtc();
     Repository& created = context.state.add(account, std::move(repo));
     const long long id = created.id;
-    const CopyOutcome outcome = copyFromCloneAddress(context, cloneAddress, textOf(*body, "auth_password"), created);
+    const CopyOutcome outcome = copyFromCloneAddress(context, cloneAddress, textOf(*body, "auth_username"),
+                                                     textOf(*body, "auth_password"), created);
     if (outcome != CopyOutcome::Copied)
         deleteRepository(context, account, id);
     switch (outcome) {
@@ -202,12 +224,12 @@ void handleGitea(ApiContext& context, const ApiRequest& request, httplib::Respon
     if (s.size() == 3 && s[0] == "repos") {
         Account* owner = context.state.accountByOwner(Kind::Gitea, s[1]);
         Repository* repo = owner ? State::repositoryByName(*owner, s[2]) : nullptr;
-        if (!repo || (repo->isPrivate && owner != account))
+        if (!repo || !State::maySee(account, *owner, *repo))
             return notFound(context, response);
         if (method == "GET")
             return answerJson(response, 200, repoObject(context, *owner, *repo));
         if (method == "DELETE") {
-            if (owner != account || repo->undeletable)
+            if (!State::actsAsOwner(*account, *owner) || repo->undeletable)
                 return giteaMessage(context, response, 403,
                                     "You do not have the permission to delete this repository.");
             deleteRepository(context, *owner, repo->id);

@@ -1,5 +1,5 @@
-// github's REST interface: the authenticated user's repositories, creation, deletion
-// and the retired source import.
+// github's REST interface: the authenticated user's repositories (its own, its
+// organisations', those shared with it), creation, deletion and the retired source import.
 #include "hostsim/api.h"
 
 namespace hostsim {
@@ -17,7 +17,7 @@ Json ownerObject(const ApiContext& context, const Account& account)
 {
     return Json{{"login", account.login},
                 {"id", account.userId},
-                {"type", "User"},
+                {"type", account.organisation ? "Organization" : "User"},
                 {"site_admin", false},
                 {"url", context.baseUrl(Kind::Github) + "/users/" + percentEncodeSegment(account.login)},
                 {"html_url", context.root + "/web/github/" + percentEncodeSegment(account.login)}};
@@ -53,14 +53,18 @@ Json repoObject(const ApiContext& context, const Account& account, const Reposit
                 {"permissions", Json{{"admin", true}, {"push", true}, {"pull", true}}}};
 }
 
+// By default github lists what the user owns, collaborates on and reaches through its
+// organisations (affiliation=owner,collaborator,organization_member).
 void listRepositories(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account)
 {
     const int perPage = pageParameter(request.http, "per_page", 30, 100);
     const int page = pageParameter(request.http, "page", 1, 1 << 30);
-    const size_t total = account.repositories.size();
+    const std::vector<OwnedRepository> listed = context.state.userRepositories(account);
+    const size_t total = listed.size();
     const int lastPage = pageCount(total, perPage);
-    const Json list = pageOf(account.repositories, page, perPage,
-                             [&](const Repository& repo) { return repoObject(context, account, repo); });
+    const Json list = pageOf(listed, page, perPage, [&](const OwnedRepository& owned) {
+        return repoObject(context, *owned.owner, *owned.repository);
+    });
 
     // github sends a Link header only when there is more than one page.
     LinkHeader link(context, request, ", ");
@@ -131,7 +135,7 @@ void importRepository(ApiContext& context, const ApiRequest& request, httplib::R
     };
     if (vcsUrl.empty())
         return refuse("vcs_url is missing");
-    switch (copyFromCloneAddress(context, vcsUrl, textOf(*body, "vcs_password"), repo)) {
+    switch (copyFromCloneAddress(context, vcsUrl, textOf(*body, "vcs_username"), textOf(*body, "vcs_password"), repo)) {
     case CopyOutcome::NotThisServer:
     case CopyOutcome::NoSuchRepository:
         return refuse("the source repository could not be reached");
@@ -160,12 +164,35 @@ void importRepository(ApiContext& context, const ApiRequest& request, httplib::R
                     {"repository_url", api}});
 }
 
+// github serves JSON, its own vendor types (application/vnd.github...) and anything a
+// wildcard takes; another vendor's type is answered 415.
+std::optional<std::string> unservedAccept(const std::string& accept)
+{
+    size_t start = 0;
+    while (start < accept.size()) {
+        size_t end = accept.find(',', start);
+        if (end == std::string::npos)
+            end = accept.size();
+        std::string type = lowerCase(accept.substr(start, end - start));
+        type = type.substr(0, type.find(';'));
+        type.erase(0, type.find_first_not_of(' '));
+        type.erase(type.find_last_not_of(' ') + 1);
+        if (type.rfind("application/vnd.", 0) == 0 && type.rfind("application/vnd.github", 0) != 0)
+            return type;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void handleGithub(ApiContext& context, const ApiRequest& request, httplib::Response& response)
 {
     const auto& s = request.segments;
     const std::string& method = request.http.method;
+    if (auto type = unservedAccept(request.http.get_header_value("Accept")))
+        return githubError(response, 415,
+                           "Unsupported 'Accept' header: [\"" + *type + "\"]. Must accept 'application/json'.");
     const std::string token = authorizationToken(request.http, {"bearer", "token"});
     Account* account = context.state.accountByToken(Kind::Github, token);
     if (!account)
@@ -183,12 +210,13 @@ void handleGithub(ApiContext& context, const ApiRequest& request, httplib::Respo
         Account* owner = context.state.accountByOwner(Kind::Github, s[1]);
         Repository* repo = owner ? State::repositoryByName(*owner, s[2]) : nullptr;
         // github hides private repositories of others behind the same 404.
-        if (!repo || (repo->isPrivate && owner != account))
+        if (!repo || !State::maySee(account, *owner, *repo))
             return githubError(response, 404, "Not Found");
         if (s.size() == 3 && method == "GET")
             return answerJson(response, 200, repoObject(context, *owner, *repo));
         if (s.size() == 3 && method == "DELETE") {
-            if (owner != account || repo->undeletable)
+            // A collaborator has no admin rights; an organisation's member acts for it.
+            if (!State::actsAsOwner(*account, *owner) || repo->undeletable)
                 return githubError(response, 403, "Must have admin rights to Repository.");
             deleteRepository(context, *owner, repo->id);
             response.status = 204;

@@ -1,4 +1,7 @@
-// gitlab's REST interface (v4): a user's projects, creation and deletion.
+// gitlab's REST interface (v4): a user's projects, creation and deletion. Since GitLab 18 a
+// deletion only marks a project (archived, renamed to free its path, removed after a retention
+// period); a second request with permanently_remove removes a marked one at once, except on
+// GitLab.com.
 #include "hostsim/api.h"
 
 #include <algorithm>
@@ -46,7 +49,8 @@ Json projectObject(const ApiContext& context, const Account& account, const Repo
                                    {"kind", "user"},
                                    {"full_path", account.login}}},
                 {"empty_repo", repo.empty},
-                {"archived", false},
+                {"archived", repo.archived},
+                {"marked_for_deletion_on", repo.markedOn.empty() ? Json(nullptr) : Json(repo.markedOn)},
                 {"visibility", repo.isPrivate ? "private" : "public"},
                 {"owner", ownerObject(context, account)}};
 }
@@ -144,6 +148,39 @@ Repository* findProject(State& state, const std::string& key, Account** owner)
     return repo;
 }
 
+// The first deletion marks the project: archived, and its name and path renamed
+// "<path>-deletion_scheduled-<id>" so that a new project may take them.
+void markForDeletion(Repository& repo)
+{
+    const std::string suffix = "-deletion_scheduled-" + std::to_string(repo.id);
+    repo.markedOn = nowUtc().substr(0, 10);
+    repo.archived = true;
+    repo.name += suffix;
+    repo.path += suffix;
+}
+
+void deleteProject(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account,
+                   Account& owner, Repository& repo)
+{
+    if (&owner != &account || repo.undeletable)
+        return gitlabMessage(response, 403, "403 Forbidden");
+    const bool permanently = request.http.get_param_value("permanently_remove") == "true";
+    if (!permanently) {
+        if (!repo.markedOn.empty())
+            return gitlabMessage(response, 400, "Project has been already marked for deletion");
+        markForDeletion(repo);
+        return gitlabMessage(response, 202, "202 Accepted");
+    }
+    if (repo.markedOn.empty())
+        return gitlabMessage(response, 400, "Project must be marked for deletion first.");
+    if (context.gitlabDotCom)
+        return gitlabMessage(response, 400, "Immediate deletion is not available on GitLab.com");
+    if (request.http.get_param_value("full_path") != owner.login + "/" + repo.path)
+        return gitlabMessage(response, 400, "full_path does not match the project's path");
+    deleteRepository(context, owner, repo.id);
+    gitlabMessage(response, 202, "202 Accepted");
+}
+
 } // namespace
 
 void handleGitlab(ApiContext& context, const ApiRequest& request, httplib::Response& response)
@@ -177,12 +214,8 @@ void handleGitlab(ApiContext& context, const ApiRequest& request, httplib::Respo
             return gitlabMessage(response, 404, "404 Project Not Found");
         if (method == "GET")
             return answerJson(response, 200, projectObject(context, *owner, *repo));
-        if (method == "DELETE") {
-            if (owner != account || repo->undeletable)
-                return gitlabMessage(response, 403, "403 Forbidden");
-            deleteRepository(context, *owner, repo->id);
-            return gitlabMessage(response, 202, "202 Accepted");
-        }
+        if (method == "DELETE")
+            return deleteProject(context, request, response, *account, *owner, *repo);
     }
     gitlabMessage(response, 404, "404 Not Found");
 }

@@ -64,6 +64,7 @@ SeedRepository readRepository(const json& item, const std::string& where)
     repo.name = textMember(item, "name", where, true);
     if (repo.name.empty())
         throw SeedError(where + ": \"name\" is empty");
+    repo.owner = textMember(item, "owner", where, false);
     if (auto it = item.find("description"); it != item.end() && !it->is_null())
         repo.description = textMember(item, "description", where, false);
     repo.isPrivate = flagMember(item, "private", where);
@@ -73,6 +74,7 @@ SeedRepository readRepository(const json& item, const std::string& where)
         repo.createdAt = created;
     if (item.contains("commits_answer"))
         repo.commitsAnswer = textMember(item, "commits_answer", where, true);
+    repo.pullRequest = flagMember(item, "pull_request", where);
     return repo;
 }
 
@@ -92,6 +94,15 @@ SeedAccount readAccount(const json& item, const std::string& where)
     account.email = textMember(item, "email", where, account.kind == Kind::Bitbucket);
     if (account.kind == Kind::Bitbucket && account.workspace.empty())
         account.workspace = account.login;
+    if (auto it = item.find("orgs"); it != item.end()) {
+        if (!it->is_array())
+            throw SeedError(where + ": \"orgs\" must be an array");
+        for (const json& org : *it) {
+            if (!org.is_string() || org.get<std::string>().empty())
+                throw SeedError(where + ": every one of \"orgs\" must be a name");
+            account.orgs.push_back(org.get<std::string>());
+        }
+    }
     if (auto it = item.find("repositories"); it != item.end()) {
         if (!it->is_array())
             throw SeedError(where + ": \"repositories\" must be an array");

@@ -26,14 +26,21 @@ struct SeedRepository {
     std::string createdAt = "2024-01-15T09:30:00Z"; // UTC, "YYYY-MM-DDTHH:MM:SSZ"
     // bitbucket: the exact body of the commits answer, so that a test can pick its length.
     std::optional<std::string> commitsAnswer;
+    // Its git content has the ref of a pull request (github, gitea: refs/pull/1/head) or a
+    // merge request (gitlab: refs/merge-requests/1/head), as every repository that ever had one.
+    bool pullRequest = false;
+    // github, gitea: the organisation or other user that owns it; the account is then a member
+    // of that organisation (its "orgs") or a collaborator. Empty: the account itself.
+    std::string owner;
 };
 
 struct SeedAccount {
     Kind kind = Kind::Github;
-    std::string login;     // user name; for bitbucket the user's nickname
-    std::string token;     // access token (bitbucket: the API token)
-    std::string workspace; // bitbucket: owner segment of the paths (defaults to login)
-    std::string email;     // bitbucket: the basic-authentication user name
+    std::string login;             // user name; for bitbucket the user's nickname
+    std::string token;             // access token (bitbucket: the API token)
+    std::string workspace;         // bitbucket: owner segment of the paths (defaults to login)
+    std::string email;             // bitbucket: the basic-authentication user name
+    std::vector<std::string> orgs; // github, gitea: the organisations the user is a member of
     std::vector<SeedRepository> repositories;
 };
 

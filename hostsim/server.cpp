@@ -76,6 +76,7 @@ struct Server::Impl {
     mutable std::mutex mutex; // guards everything below that changes while the server runs
     State state;
     bool githubImportLegacy = false;
+    bool gitlabDotCom = false;
     std::vector<RecordedRequest> recorded;
     std::vector<ActiveFault> faults;
 
@@ -95,7 +96,7 @@ struct Server::Impl {
         std::filesystem::create_directories(git.root());
     }
 
-    ApiContext context() { return ApiContext{state, root(), githubImportLegacy, &git}; }
+    ApiContext context() { return ApiContext{state, root(), githubImportLegacy, gitlabDotCom, &git}; }
 
     std::string root() const
     {
@@ -379,6 +380,12 @@ void Server::setGithubImportLegacy(bool legacy)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->githubImportLegacy = legacy;
+}
+
+void Server::setGitlabDotCom(bool dotCom)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->gitlabDotCom = dotCom;
 }
 
 std::vector<Repository> Server::repositories(Kind kind, const std::string& owner) const

@@ -103,8 +103,11 @@ public:
     // github retired its source import API; by default the server answers it as github does
     // today (404). With the legacy switch on it answers and imports as it used to.
     void setGithubImportLegacy(bool legacy);
+    // gitlab marks a deleted project and removes a marked one at once when asked to; with the
+    // dot-com switch on it refuses the second, as GitLab.com does.
+    void setGitlabDotCom(bool dotCom);
 
-    // A copy of an account's repositories (owner: login, or workspace for bitbucket).
+    // A copy of an account's repositories (owner: login, an organisation, or workspace for bitbucket).
     std::vector<Repository> repositories(Kind kind, const std::string& owner) const;
     // Looked up by path (gitlab path, bitbucket slug, else name), without regard to case.
     std::optional<Repository> repository(Kind kind, const std::string& owner, const std::string& path) const;

@@ -55,8 +55,18 @@ State::State(const Seed& seed)
         account.token = source.token;
         account.workspace = source.workspace.empty() ? source.login : source.workspace;
         account.email = source.email;
+        account.orgs = source.orgs;
         accounts_.push_back(std::move(account));
+    }
+    // Organisations and other owners come after the seed's accounts, so those keep their numbers.
+    for (const SeedAccount& source : seed.accounts)
+        for (const std::string& org : source.orgs)
+            ownerIndex(source.kind, org, true);
+    for (size_t index = 0; index < seed.accounts.size(); ++index) {
+        const SeedAccount& source = seed.accounts[index];
         for (const SeedRepository& seeded : source.repositories) {
+            const bool own = seeded.owner.empty() || sameName(seeded.owner, source.login);
+            const size_t ownerAt = own ? index : ownerIndex(source.kind, seeded.owner, false);
             Repository repo;
             repo.name = seeded.name;
             repo.path = (source.kind == Kind::Gitlab || source.kind == Kind::Bitbucket) ? pathFromName(seeded.name)
@@ -67,9 +77,75 @@ State::State(const Seed& seed)
             repo.createdAt = seeded.createdAt;
             repo.commitsAnswer = seeded.commitsAnswer;
             repo.undeletable = seeded.undeletable;
-            add(accounts_.back(), std::move(repo));
+            repo.pullRequest = seeded.pullRequest;
+            if (!own && !accounts_[ownerAt].organisation)
+                repo.collaborators.push_back(source.login);
+            add(accounts_[ownerAt], std::move(repo));
         }
     }
+}
+
+size_t State::ownerIndex(Kind kind, const std::string& owner, bool organisation)
+{
+    for (size_t i = 0; i < accounts_.size(); ++i)
+        if (accounts_[i].kind == kind && sameName(accounts_[i].owner(), owner))
+            return i;
+    Account account;
+    account.kind = kind;
+    account.userId = static_cast<long long>(accounts_.size()) + 1;
+    account.login = owner;
+    account.workspace = owner;
+    account.organisation = organisation;
+    accounts_.push_back(std::move(account));
+    return accounts_.size() - 1;
+}
+
+bool State::actsAsOwner(const Account& user, const Account& owner)
+{
+    if (&user == &owner)
+        return true;
+    if (!owner.organisation)
+        return false;
+    return std::any_of(user.orgs.begin(), user.orgs.end(),
+                       [&](const std::string& org) { return sameName(org, owner.login); });
+}
+
+namespace {
+
+bool sharedWith(const Account& user, const Repository& repo)
+{
+    return std::find(repo.collaborators.begin(), repo.collaborators.end(), user.login) != repo.collaborators.end();
+}
+
+} // namespace
+
+bool State::maySee(const Account* user, const Account& owner, const Repository& repo)
+{
+    return !repo.isPrivate || mayWrite(user, owner, repo);
+}
+
+bool State::mayWrite(const Account* user, const Account& owner, const Repository& repo)
+{
+    return user && (actsAsOwner(*user, owner) || sharedWith(*user, repo));
+}
+
+std::vector<OwnedRepository> State::userRepositories(const Account& user) const
+{
+    std::vector<OwnedRepository> listed;
+    for (const Repository& repo : user.repositories)
+        listed.push_back({&user, &repo});
+    for (const std::string& org : user.orgs)
+        if (const Account* owner = accountByOwner(user.kind, org); owner && owner->organisation)
+            for (const Repository& repo : owner->repositories)
+                listed.push_back({owner, &repo});
+    for (const Account& other : accounts_) {
+        if (other.kind != user.kind || &other == &user)
+            continue;
+        for (const Repository& repo : other.repositories)
+            if (sharedWith(user, repo))
+                listed.push_back({&other, &repo});
+    }
+    return listed;
 }
 
 Account* State::accountByToken(Kind kind, const std::string& token)

@@ -21,6 +21,10 @@ struct Repository {
     bool undeletable = false; // deletion is refused, as for a token that may not delete it
     std::string createdAt;    // UTC, "YYYY-MM-DDTHH:MM:SSZ"
     std::optional<std::string> commitsAnswer;
+    bool pullRequest = false;               // its git content has a pull (merge) request's ref
+    std::vector<std::string> collaborators; // github, gitea: logins of others it is shared with
+    bool archived = false;
+    std::string markedOn; // gitlab: the day it was marked for deletion ("YYYY-MM-DD"); empty when not
 };
 
 struct Account {
@@ -30,6 +34,8 @@ struct Account {
     std::string token;
     std::string workspace;
     std::string email;
+    bool organisation = false;            // github, gitea: no token of its own; its members act for it
+    std::vector<std::string> orgs;        // github, gitea: the organisations the user is a member of
     std::vector<Repository> repositories; // in seed order, then in order of creation
 
     // The owner segment of this account's addresses: the workspace for bitbucket, else the login.
@@ -44,6 +50,12 @@ std::string pathFromName(const std::string& name);
 // github replaces every character outside letters, digits, ".", "-" and "_" by "-".
 std::string githubName(const std::string& name);
 std::string nowUtc();
+
+// A repository with the account that owns it.
+struct OwnedRepository {
+    const Account* owner;
+    const Repository* repository;
+};
 
 class State {
 public:
@@ -64,7 +76,20 @@ public:
     // Finds a repository by its id among every account of a kind.
     Repository* repositoryById(Kind kind, long long id, Account** owner);
 
+    // user is owner, or a member of the organisation owner: it may do what an owner does.
+    static bool actsAsOwner(const Account& user, const Account& owner);
+    // user may see the repository: it is public, user acts as its owner, or it is shared with user.
+    static bool maySee(const Account* user, const Account& owner, const Repository& repo);
+    // user may push to it: user acts as its owner, or it is shared with user.
+    static bool mayWrite(const Account* user, const Account& owner, const Repository& repo);
+    // github's and gitea's /user/repos: the user's own repositories, those of its
+    // organisations (in the order of its "orgs") and those shared with it.
+    std::vector<OwnedRepository> userRepositories(const Account& user) const;
+
 private:
+    // The account of that kind and owner, made (without a token) when there is none yet.
+    size_t ownerIndex(Kind kind, const std::string& owner, bool organisation);
+
     std::vector<Account> accounts_;
     long long nextRepositoryId_ = 1000;
 };

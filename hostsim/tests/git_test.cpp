@@ -44,10 +44,10 @@ protected:
     }
 
     // The clone address with "user:token@" after the scheme.
-    std::string withToken(const std::string& url, const std::string& token)
+    std::string withToken(const std::string& url, const std::string& token, const std::string& user = "anyone")
     {
         const size_t host = url.find("://") + 3;
-        return url.substr(0, host) + "anyone:" + token + "@" + url.substr(host);
+        return url.substr(0, host) + user + ":" + token + "@" + url.substr(host);
     }
 
     std::string headOf(const std::string& gitDirectory)
@@ -152,14 +152,14 @@ TEST_F(Git, MigrationAndLegacyImportCopyTheSourcesCommits)
 {
     const std::string source = server.cloneUrl(Kind::Bitbucket, "team", "gamma");
     const std::string sourceHead = headOf(server.gitDirectory(Kind::Bitbucket, "team", "gamma"));
-    git({"clone", "-q", withToken(source, tokenOf(Kind::Bitbucket)), "gamma"});
+    git({"clone", "-q", withToken(source, tokenOf(Kind::Bitbucket), "x-bitbucket-api-token-auth"), "gamma"});
     git({"-C", "gamma", "commit", "-q", "--allow-empty", "-m", "Pushed before the copy"});
     ASSERT_EQ(git({"-C", "gamma", "push", "-q", "origin", "main"}).exitCode, 0);
     const std::string pushedHead = git({"-C", "gamma", "rev-parse", "HEAD"}).out;
     ASSERT_NE(pushedHead, sourceHead);
 
     Reply migrated = api(Kind::Gitea, "POST", "/repos/migrate",
-                         R"({"auth_username": "team,dev@example.com","auth_password": "ATATT-test-token",)"
+                         R"({"auth_username": "x-bitbucket-api-token-auth","auth_password": "ATATT-test-token",)"
                          R"("clone_addr": ")" +
                              source + R"(","repo_name": "copied","repo_owner": "octo"})");
     ASSERT_EQ(migrated.status, 201) << migrated.body;
@@ -167,9 +167,9 @@ TEST_F(Git, MigrationAndLegacyImportCopyTheSourcesCommits)
 
     server.setGithubImportLegacy(true);
     ASSERT_EQ(api(Kind::Github, "POST", "/user/repos", R"({"name":"imported"})").status, 201);
-    Reply imported =
-        api(Kind::Github, "PUT", "/repos/octo/imported/import",
-            R"({"vcs": "git","vcs_url": ")" + source + R"(","vcs_username": "x","vcs_password": "ATATT-test-token"})");
+    Reply imported = api(Kind::Github, "PUT", "/repos/octo/imported/import",
+                         R"({"vcs": "git","vcs_url": ")" + source +
+                             R"(","vcs_username": "dev","vcs_password": "ATATT-test-token"})");
     ASSERT_EQ(imported.status, 201) << imported.body;
     EXPECT_EQ(headOf(server.gitDirectory(Kind::Github, "octo", "imported")), pushedHead);
 }

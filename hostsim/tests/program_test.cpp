@@ -80,12 +80,13 @@ TEST(Program, ServesTheDemoSeedOverTlsAndWritesCredentials)
     }
     EXPECT_EQ(records[18], "mika-works,mika@example.com");
 
-    // The gitea account of the demo has more than one page of repositories.
+    // The gitea account of the demo has more than one page of repositories: 60 of its own and
+    // 2 of its organisation.
     Call call{"GET", records[12] + "/user/repos?page=2&limit=50", {"Authorization: token " + records[14]}};
     call.caFile = (work / "hostsim-ca.pem").string();
     Reply reply = send(call);
     EXPECT_EQ(reply.status, 200) << reply.error;
-    EXPECT_EQ(nlohmann::json::parse(reply.body).size(), 10u);
+    EXPECT_EQ(nlohmann::json::parse(reply.body).size(), 12u);
     fs::remove_all(work);
 }
 

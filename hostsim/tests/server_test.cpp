@@ -286,6 +286,18 @@ TEST(SeedFile, ReadsAccountsAndRepositories)
     EXPECT_EQ(repo.commitsAnswer, "{}");
 }
 
+TEST(SeedFile, ReadsOrganisationsOwnersAndPullRequests)
+{
+    Seed seed = Seed::fromJson(R"({"accounts": [{"kind": "github", "login": "octo", "token": "t", "orgs": ["acme"],
+        "repositories": [{"name": "a", "owner": "acme", "pull_request": true}, {"name": "b"}]}]})");
+    const SeedAccount& github = seed.accounts.at(0);
+    EXPECT_EQ(github.orgs, std::vector<std::string>{"acme"});
+    EXPECT_EQ(github.repositories.at(0).owner, "acme");
+    EXPECT_TRUE(github.repositories.at(0).pullRequest);
+    EXPECT_EQ(github.repositories.at(1).owner, "");
+    EXPECT_FALSE(github.repositories.at(1).pullRequest);
+}
+
 struct BadSeed {
     const char* name;
     const char* text;
@@ -300,6 +312,10 @@ const BadSeed badSeeds[] = {
     {"bitbucket_without_email", R"({"accounts":[{"kind":"bitbucket","login":"a","token":"t"}]})", "\"email\""},
     {"nameless_repository", R"({"accounts":[{"kind":"gitea","login":"a","token":"t","repositories":[{}]}]})",
      "repository 1: \"name\" is missing"},
+    {"orgs_not_a_list", R"({"accounts":[{"kind":"github","login":"a","token":"t","orgs":"acme"}]})",
+     "\"orgs\" must be an array"},
+    {"nameless_org", R"({"accounts":[{"kind":"github","login":"a","token":"t","orgs":[""]}]})",
+     "every one of \"orgs\" must be a name"},
 };
 
 class SeedErrors : public ::testing::TestWithParam<BadSeed> {};

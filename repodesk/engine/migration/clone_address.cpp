@@ -14,6 +14,20 @@ bool plainCharacters(const QString& address)
 
 } // namespace
 
+QString withoutUserInfo(const QString& address)
+{
+    const qsizetype start = address.indexOf(QLatin1String("://"));
+    if (start < 0)
+        return address;
+    qsizetype end = start + 3;
+    while (end < address.size() && !QStringView(u"/?#").contains(address[end]))
+        ++end;
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'), end - 1);
+    if (at < start + 3)
+        return address;
+    return address.left(start + 3) + address.mid(at + 1);
+}
+
 QString cloneAddressRefusal(const QString& address, const QString& accountBase)
 {
     // Anything else (a local path, file://, ext::, a word git would take for an option)

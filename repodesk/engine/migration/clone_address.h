@@ -11,4 +11,9 @@ namespace repodesk {
 // it carries the token in clear text.
 QString cloneAddressRefusal(const QString& address, const QString& accountBase);
 
+// The address without a user part ("https://user@host/..." as bitbucket gives it becomes
+// "https://host/..."): the credentials travel on their own, and forgejo refuses addresses
+// that carry any.
+QString withoutUserInfo(const QString& address);
+
 } // namespace repodesk

@@ -1,6 +1,5 @@
 #include "repodesk/engine/migration/migration_run.h"
 
-#include "repodesk/engine/accounts/kinds.h"
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/migration/clone_address.h"
 
@@ -29,6 +28,13 @@ int failed(const QString& why, QString* failure)
     return 1;
 }
 
+// The user name git takes with the source's token. bitbucket's REST interface takes the
+// account's e-mail, its git over HTTPS never does: with an API token it takes this fixed name.
+QString sourceGitUser(const Account& source)
+{
+    return source.kind == HostKind::bitbucket ? QStringLiteral("x-bitbucket-api-token-auth") : source.id;
+}
+
 } // namespace
 
 int attemptMigration(const MigrationJob& job, const QString& name, const QString& cloneUrl, const QString& description,
@@ -42,14 +48,16 @@ int attemptMigration(const MigrationJob& job, const QString& name, const QString
         return failed(sameServer, failure);
     }
     // The target service fetches from the address with the source token: refused ones go nowhere.
-    const QString refusal = cloneAddressRefusal(cloneUrl, source.url);
+    const QString address = withoutUserInfo(cloneUrl);
+    const QString refusal = cloneAddressRefusal(address, source.url);
     if (!refusal.isEmpty())
         return failed(refusal, failure);
 
     const std::unique_ptr<HostingService> service = makeService(target, clients);
     // A github copy describes itself as its source does, not as the description box says.
     const NewRepository repository{name, description, job.isPrivate};
-    const ImportResult result = service->importFrom({cloneUrl, source.id, source.pat}, repository);
+    const QString user = sourceGitUser(source);
+    const ImportResult result = service->importFrom({address, user, source.pat}, repository);
     view.imported(target, name, result);
     if (result.creation && !result.creation->created) {
         // The name may be taken: the caller renames and retries.
@@ -64,9 +72,7 @@ int attemptMigration(const MigrationJob& job, const QString& name, const QString
     if (target.kind == HostKind::github && result.importGone()) {
         // The target's clone address comes from the creation answer; copyWithGit refuses it when empty or unsafe.
         const QString targetClone = result.creation->cloneAddress;
-        const bool bitbucket = source.kind == HostKind::bitbucket;
-        const GitRemote from{cloneUrl, bitbucket ? splitBitbucketId(source.id).user : source.id, source.pat,
-                             source.url};
+        const GitRemote from{address, user, source.pat, source.url};
         const GitRemote to{targetClone, target.id, target.pat, target.url};
         view.gitCopyStarting(name, cloneUrl, targetClone);
         const GitCopyResult copy = copyWithGit(from, to, run.gitStop());

@@ -418,10 +418,12 @@ TEST_F(MigrationAttempt, SameGiteaAccountIsRefusedWithoutARequest)
     EXPECT_EQ(prompts.plain.messages, QStringList{"Migrating between same gitea server is not allowed"});
 }
 
-TEST_F(MigrationAttempt, BitbucketSourceSendsItsWholeId)
+// bitbucket's git over HTTPS takes the API token with its fixed user name, never the
+// e-mail that its REST interface takes.
+TEST_F(MigrationAttempt, BitbucketSourceSendsTheTokensGitUserName)
 {
     EXPECT_EQ(attempt("bitbucket-team", "gitea-target", "bitbucket-a", "a"), 0);
-    EXPECT_EQ(nlohmann::json::parse(sent("POST").at(0).body)["auth_username"], "team," + kBitbucketUser);
+    EXPECT_EQ(nlohmann::json::parse(sent("POST").at(0).body)["auth_username"], "x-bitbucket-api-token-auth");
     EXPECT_TRUE(exists(Kind::Gitea, "tgt", "bitbucket-a"));
 }
 
