@@ -98,9 +98,13 @@ GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target, gitr
         output += QStringLiteral("git copy: clone of %1 failed with exit code %2").arg(source.url).arg(exitCode);
     } else {
         exitCode = -1;
+        // The branches and tags only, forced as a mirror push is: a mirror also holds the source's
+        // hidden refs (refs/pull/*, refs/merge-requests/*), which github refuses, failing a push
+        // whose branches arrived.
         output += gitrun::RunConsoleCommand(QStringLiteral("git"),
-                                            QStringLiteral("-C ") + quoted(mirror) +
-                                                QStringLiteral(" push --mirror -- ") + quoted(target.url),
+                                            QStringLiteral("-C ") + quoted(mirror) + QStringLiteral(" push -- ") +
+                                                quoted(target.url) +
+                                                QStringLiteral(" +refs/heads/*:refs/heads/* +refs/tags/*:refs/tags/*"),
                                             exitCode, environmentFor(target), stop);
         if (exitCode != 0)
             output += QStringLiteral("git copy: push to %1 failed with exit code %2").arg(target.url).arg(exitCode);

@@ -1,7 +1,7 @@
 #pragma once
 // Copies a repository between two services with git itself, for a github target whose
-// source import API is gone: `git clone --mirror` from the source, `git push --mirror` to
-// the target, in a folder of its own that only the user may enter (MirrorFolder), removed
+// source import API is gone: `git clone --mirror` from the source, a push of its branches
+// and tags to the target, in a folder of its own that only the user may enter (MirrorFolder), removed
 // afterwards whatever happens, or by the next copy when the program was killed.
 //
 // Credentials travel only in git's environment (an http.<url>.extraHeader per address,

@@ -190,7 +190,11 @@ TEST_F(GitCopy, NoSecretOnAnyGitCommandLineInTheWindowOrInTheTrafficLog)
     // "--" keeps an address from being read as an option.
     EXPECT_EQ(lines.filter(QRegularExpression("^clone --mirror -- \\S+ \\S+$")).size(), 1)
         << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.filter(QRegularExpression("^-C \\S+ push --mirror -- \\S+$")).size(), 1);
+    EXPECT_EQ(lines
+                  .filter(QRegularExpression(
+                      "^-C \\S+ push -- \\S+ \\+refs/heads/\\*:refs/heads/\\* \\+refs/tags/\\*:refs/tags/\\*$"))
+                  .size(),
+              1);
     const QString shown = control<common::OutputView>("Memo1")->text() + control<common::OutputView>("Memo2")->text();
     const QString traffic = TrafficCapture::entries().join('\n');
     EXPECT_FALSE(traffic.isEmpty());
