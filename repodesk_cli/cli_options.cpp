@@ -16,11 +16,13 @@ const char* const kProgramHelp =
     "  list ACCOUNT [--json | --tsv]              the repositories of an account, in name order\n"
     "  create ACCOUNT NAME [--description TEXT] [--public]\n"
     "                                             a new repository (private unless --public)\n"
-    "  delete ACCOUNT NAME... [--yes]             deletes the named repositories\n"
+    "  delete ACCOUNT NAME... [--yes] [--permanently]\n"
+    "                                             deletes the named repositories\n"
     "  migrate ACCOUNT NAME... --to TARGET [--prefix] [--public]\n"
     "                                             copies them to a gitea or github account\n"
     "\n"
-    "ACCOUNT is an account's label or its index (see accounts).\n"
+    "ACCOUNT is an account's label or its index (see accounts). NAME is a repository's name\n"
+    "(or gitlab's path, bitbucket's slug), or OWNER/NAME where several owners have one.\n"
     "options:\n"
     "  --key-stdin  read the key of an enciphered credentials file from standard input\n"
     "               (otherwise it is asked for on the terminal, without echo)\n"
@@ -37,24 +39,33 @@ const std::map<QString, const char*>& subcommandHelp()
                                      "address. Tokens are never printed.\n"},
         {QStringLiteral("list"), "usage: repodesk-cli list ACCOUNT [--json | --tsv]\n"
                                  "Prints every repository of the account, all pages, in name order: name,\n"
-                                 "clone address, description, private, empty. A table by default; --json an\n"
-                                 "array of objects (position, name, clone_url, description, private,\n"
-                                 "visibility, empty, path, id); --tsv one line per repository, tab-separated.\n"},
+                                 "private, empty, clone address, description, owner. The account's listing holds\n"
+                                 "the repositories of its organisations and those shared with it too. A table by\n"
+                                 "default; --json an array of objects (position, name, clone_url, description,\n"
+                                 "private, visibility, empty, path, id, owner, full_name,\n"
+                                 "marked_for_deletion_on); --tsv one line per repository, tab-separated.\n"},
         {QStringLiteral("create"), "usage: repodesk-cli create ACCOUNT NAME [--description TEXT] [--public]\n"
                                    "Creates an empty repository, private unless --public, and prints its clone\n"
                                    "address.\n"},
-        {QStringLiteral("delete"), "usage: repodesk-cli delete ACCOUNT NAME... [--yes]\n"
-                                   "Deletes the named repositories of the account. Without --yes it lists what it\n"
-                                   "will delete and asks for the account's label to be typed back, which needs a\n"
-                                   "terminal. Prints one line per repository and a summary.\n"},
+        {QStringLiteral("delete"),
+         "usage: repodesk-cli delete ACCOUNT NAME... [--yes] [--permanently]\n"
+         "Deletes the named repositories of the account. NAME is a repository's name (or gitlab's\n"
+         "path, bitbucket's slug), or OWNER/NAME; a name that several owners have is refused.\n"
+         "Without --yes it lists what it will delete and asks for the account's label to be typed\n"
+         "back, which needs a terminal. Prints one line per repository and a summary. gitlab only\n"
+         "marks a project for deletion and removes it after its retention period; --permanently\n"
+         "removes a project marked already at once, where the instance allows it (GitLab.com\n"
+         "does not).\n"},
         {QStringLiteral("migrate"),
          "usage: repodesk-cli migrate ACCOUNT NAME... --to TARGET [--prefix] [--public]\n"
          "Copies the named repositories of the account to TARGET, an account whose label names\n"
          "gitea or github, as the window's Migrate does: gitea migrates on the server, github\n"
          "imports (or is copied to with git). With --prefix each copy is named after the source's\n"
          "kind word (\"gitlab-name\"); a name that is taken is tried once more with the kind word\n"
-         "before it. A copy on github is private unless --public. Prints one line per repository\n"
-         "and a summary.\n"},
+         "before it. gitea takes letters, digits, \"-\", \"_\" and \".\" only: a copy there is named\n"
+         "after gitlab's path or bitbucket's slug where the name holds others. A copy on github is\n"
+         "private unless --public. NAME is as for delete. Prints one line per repository and a\n"
+         "summary.\n"},
     };
     return help;
 }
@@ -100,6 +111,8 @@ Options parseOptions(const QStringList& arguments)
             options.format = Format::tsv;
         else if (argument == QLatin1String("--yes"))
             options.yes = true;
+        else if (argument == QLatin1String("--permanently"))
+            options.permanently = true;
         else if (argument == QLatin1String("--public"))
             options.isPublic = true;
         else if (argument == QLatin1String("--description"))

@@ -20,6 +20,7 @@ struct Options {
     bool prefix = false;   // migrate: names start with the source's kind word
     Format format = Format::table;
     bool yes = false;
+    bool permanently = false; // delete: gitlab projects marked for deletion are removed at once
     bool quiet = false;
     bool verbose = false;
     bool keyStdin = false;

@@ -10,8 +10,10 @@
 #include "repodesk_cli/terminal.h"
 #include "repodesk_cli/terminal_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <unistd.h>
 
 namespace repodesk::cli {
@@ -153,7 +155,7 @@ bool confirmed(const Options& options, const Account& account, const std::vector
     printLine(stderr, QStringLiteral("About to delete on %1 (%2, %3):")
                           .arg(shownLine(account.label), kindName(account.kind), shownLine(account.url)));
     for (const ListedRepository& repository : doomed)
-        printLine(stderr, QStringLiteral("  ") + shownLine(repository.name));
+        printLine(stderr, QStringLiteral("  ") + shownLine(repository.fullName.value_or(repository.name)));
     const std::optional<QString> typed = readTerminalLine(QStringLiteral("Type the account's label to delete them: "));
     if (typed && *typed == account.label)
         return true;
@@ -161,8 +163,28 @@ bool confirmed(const Options& options, const Account& account, const std::vector
     return false;
 }
 
+// What a repository answers to: its name, gitlab's path, bitbucket's slug, each also after its
+// owner and a "/", and its full name; a project marked for deletion also to the name and path
+// it had before gitlab renamed it.
+bool answersTo(const ListedRepository& repository, const QString& given)
+{
+    QStringList names{repository.name};
+    if (repository.path)
+        names << *repository.path;
+    if (!repository.slug.isEmpty())
+        names << repository.slug;
+    if (repository.markedOn)
+        for (const QString& name : QStringList(names))
+            names << beforeDeletionSuffix(name);
+    for (const QString& name : names)
+        if (given == name || (repository.owner && given == *repository.owner + QLatin1Char('/') + name))
+            return true;
+    return repository.fullName && given == *repository.fullName;
+}
+
 // The account's repositories that the names name, from a listing: every name must be there,
-// or nothing is done (said on standard error, with notDone).
+// or nothing is done (said on standard error, with notDone). A name that several
+// repositories answer to (the same name under two owners) is a usage error naming them.
 std::optional<std::vector<ListedRepository>> listedByName(HostingService& service, ServiceClients& clients,
                                                           const Options& options, const Account& account,
                                                           const char* notDone)
@@ -172,14 +194,25 @@ std::optional<std::vector<ListedRepository>> listedByName(HostingService& servic
         return std::nullopt;
     std::vector<ListedRepository> repositories;
     for (const QString& name : options.names) {
-        const auto found = std::find_if(listing.repositories.begin(), listing.repositories.end(),
-                                        [&](const ListedRepository* repository) { return repository->name == name; });
-        if (found == listing.repositories.end()) {
+        std::vector<const ListedRepository*> found;
+        std::copy_if(listing.repositories.begin(), listing.repositories.end(), std::back_inserter(found),
+                     [&](const ListedRepository* repository) { return answersTo(*repository, name); });
+        if (found.empty()) {
             printLine(stderr, QStringLiteral("repodesk-cli: %1 has no repository \"%2\"; nothing was %3")
                                   .arg(shownLine(account.label), shownLine(name), QString::fromLatin1(notDone)));
             return std::nullopt;
         }
-        repositories.push_back(**found);
+        if (found.size() > 1) {
+            QStringList fullNames;
+            for (const ListedRepository* repository : found)
+                fullNames << shownLine(repository->fullName.value_or(repository->name));
+            throw UsageError(QStringLiteral("\"%1\" names %2 repositories: %3; give OWNER/NAME")
+                                 .arg(shownLine(name))
+                                 .arg(found.size())
+                                 .arg(fullNames.join(QStringLiteral(", ")))
+                                 .toStdString());
+        }
+        repositories.push_back(*found.front());
     }
     return repositories;
 }
@@ -202,15 +235,21 @@ void printEnd(TerminalRun& run, const QStringList& notSent, const QString& summa
 class TerminalDeletionView : public DeletionView {
 public:
     explicit TerminalDeletionView(TerminalRun& run) : run_(run) {}
-    void deleted(const DeletionItem& item, const DeletionResult& result) override
+    void deleted(const DeletionItem& item, const DeletionResult& result, const QString& marking) override
     {
         run_.clearLine();
-        if (deletionSucceeded(result))
-            printLine(stdout, QStringLiteral("deleted ") + shownLine(item.name));
+        const QString name = shownLine(item.repository.name);
+        if (!marking.isEmpty())
+            printLine(stdout, marking);
+        else if (deletionSucceeded(result))
+            printLine(stdout, QStringLiteral("deleted ") + name);
         else
-            printLine(
-                stdout,
-                QStringLiteral("delete failed for %1: %2").arg(shownLine(item.name), outcomeLine(result.outcome)));
+            printLine(stdout, QStringLiteral("delete failed for %1: %2").arg(name, outcomeLine(result.outcome)));
+    }
+    void alreadyMarked(const DeletionItem&, const QString& line) override
+    {
+        run_.clearLine();
+        printLine(stdout, line);
     }
     void ended(const QStringList& notSent, const QString& summary) override { printEnd(run_, notSent, summary); }
 
@@ -222,17 +261,17 @@ int remove(const Options& options, const Account& account)
 {
     ServiceClients clients;
     const std::unique_ptr<HostingService> service = serviceOf(account, clients);
-    // The listing says which names exist, and gitlab's path of each.
+    // The listing says which names exist, whose they are, and gitlab's path of each.
     const std::optional<std::vector<ListedRepository>> doomed =
         listedByName(*service, clients, options, account, "deleted");
     if (!doomed || !confirmed(options, account, *doomed))
         return 1;
     std::vector<DeletionItem> queue;
     for (const ListedRepository& repository : *doomed)
-        queue.push_back({repository.name, repository.path.value_or(QString())});
+        queue.push_back({repositoryRef(repository), repository.markedOn.has_value()});
     TerminalRun run(showsProgress(options));
     TerminalDeletionView view(run);
-    return exitCodeOf(deleteEach(*service, queue, run, view));
+    return exitCodeOf(deleteEach(*service, queue, run, view, options.permanently));
 }
 
 // A terminal shows a migration's git copy as progress; the rest is in each repository's line.
@@ -286,8 +325,8 @@ int migrate(const Options& options, const AccountFile& file, const Account& acco
         return 1;
     std::vector<MigrationItem> queue;
     for (const ListedRepository& repository : *found)
-        queue.push_back(
-            {repository.name, repository.cloneUrl.value_or(QString()), repository.description.value_or(QString())});
+        queue.push_back({repository.name, repository.cloneUrl.value_or(QString()),
+                         repository.description.value_or(QString()), repositoryRef(repository).addressName()});
     TerminalRun run(showsProgress(options));
     TerminalMigrationView view(run);
     return exitCodeOf(migrateEach(job, queue, clients, run, view));

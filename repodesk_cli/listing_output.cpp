@@ -27,6 +27,12 @@ std::optional<bool> emptyOf(const ListedRepository& repository)
     return repository.empty;
 }
 
+// The day gitlab marked it for deletion; null when it is not marked, or did not say when.
+std::optional<QString> markedOnOf(const ListedRepository& repository)
+{
+    return repository.markedOn && !repository.markedOn->isEmpty() ? repository.markedOn : std::nullopt;
+}
+
 QString yesNo(std::optional<bool> value)
 {
     return value ? (*value ? QStringLiteral("yes") : QStringLiteral("no")) : QStringLiteral("?");
@@ -129,17 +135,25 @@ void appendJson(QByteArray& out, const ListedRepository& repository)
     appendMember(out, ",\n    \"empty\": ", emptyOf(repository));
     appendMember(out, ",\n    \"path\": ", repository.path);
     appendMember(out, ",\n    \"id\": ", repository.id);
+    appendMember(out, ",\n    \"owner\": ", repository.owner);
+    appendMember(out, ",\n    \"full_name\": ", repository.fullName);
+    appendMember(out, ",\n    \"marked_for_deletion_on\": ", markedOnOf(repository));
     out += "\n  }";
 }
 
 QStringList cellsOf(const ListedRepository& repository)
 {
-    return {shownLine(repository.name), yesNo(privateOf(repository)), yesNo(emptyOf(repository)),
-            shownLine(repository.cloneUrl.value_or(QString())), shownLine(repository.description.value_or(QString()))};
+    return {shownLine(repository.name),
+            yesNo(privateOf(repository)),
+            yesNo(emptyOf(repository)),
+            shownLine(repository.cloneUrl.value_or(QString())),
+            shownLine(repository.description.value_or(QString())),
+            shownLine(repository.owner.value_or(QString()))};
 }
 
-const QStringList kHeader{QStringLiteral("name"), QStringLiteral("private"), QStringLiteral("empty"),
-                          QStringLiteral("clone_url"), QStringLiteral("description")};
+// The owner comes last, so that scripts cutting the first columns see what they saw before.
+const QStringList kHeader{QStringLiteral("name"),      QStringLiteral("private"),     QStringLiteral("empty"),
+                          QStringLiteral("clone_url"), QStringLiteral("description"), QStringLiteral("owner")};
 
 // Writes what is gathered in pieces of about 64 KiB.
 class PieceWriter {

@@ -25,6 +25,7 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     ui->ListView1->setColumnWidth(1, 200);
     ui->ListView1->setColumnWidth(2, 250);
     ui->ListView1->setColumnWidth(3, 150);
+    ui->ListView1->setColumnWidth(4, 100);
     // Labels show addresses and texts from the services' answers: never as markup.
     for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5})
         label->setTextFormat(Qt::PlainText);

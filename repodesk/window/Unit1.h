@@ -52,8 +52,9 @@ public:
     // Listing and the repository table.
     std::vector<RepoRecord> checkedRecords() const;
 
-    // Deletion. path: the row's path where the listing gave one. True when the service
-    // answered with a success status; refusal, when given, receives "<status> <reason>" otherwise.
+    // Deletion of the account's own repository. path: the row's path where the listing gave
+    // one. True when the service answered with a success status; refusal, when given,
+    // receives "<status> <reason>" otherwise.
     bool deleteRepository(const QString& name, const QString& path = QString(), QString* refusal = nullptr);
     // Tells whether Ctrl and the left Alt key are held; tests replace it.
     void setDeleteChordQuery(std::function<bool()> query) { deleteChordHeld_ = std::move(query); }
@@ -119,7 +120,8 @@ private:
     // The view of each operation's results, with the texts and order of lines of each service.
     // A page's rows as they arrive (the first page's start the table and Memo1 again), then the end.
     void showListingRows(const ListingPagesShown& pages);
-    RepoRecord showRepository(const ListedRepository& repository);
+    // ownRepository: the listed account's own; the details name the owner of any other.
+    RepoRecord showRepository(const ListedRepository& repository, bool ownRepository);
     void showListingEnd(const ListingResult& result);
     // True when the service confirmed the creation. base: the account's base address.
     bool showCreation(HostKind kind, const QString& base, const CreationResult& result);

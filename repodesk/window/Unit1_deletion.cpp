@@ -20,7 +20,7 @@ class TForm1::DeletionShown : public DeletionView {
 public:
     DeletionShown(TForm1& form, RunContext& run) : form_(form), run_(run) {}
 
-    void deleted(const DeletionItem& item, const DeletionResult& result) override
+    void deleted(const DeletionItem& item, const DeletionResult& result, const QString& marking) override
     {
         TForm1* form = &form_;
         if (!result.outcome.answered())
@@ -29,12 +29,18 @@ public:
             run_.toWindow([form, result] { form->showDeletion(result); });
         const QString refusal =
             result.outcome.answered() && !result.outcome.succeeded() ? refusalOf(result.outcome.answer) : QString();
-        run_.toWindow([form, name = item.name, refusal] {
+        run_.toWindow([form, name = item.repository.name, refusal, marking] {
             if (!refusal.isEmpty())
                 form->ui->Memo2->appendLine(QStringLiteral("delete refused for ") + shownLine(name) +
                                             QStringLiteral(": ") + refusal);
+            if (!marking.isEmpty())
+                form->ui->Memo2->appendLine(marking);
             form->ui->Memo2->appendLine(QStringLiteral("delete cycle finished for ") + shownLine(name));
         });
+    }
+    void alreadyMarked(const DeletionItem&, const QString& line) override
+    {
+        run_.toWindow([memo = form_.ui->Memo2, line] { memo->appendLine(line); });
     }
     void ended(const QStringList& notSent, const QString& summary) override
     {
@@ -65,7 +71,7 @@ void TForm1::DeleteClick()
 
     std::vector<DeletionItem> queue;
     for (const RepoRecord& row : checkedRecords()) {
-        queue.push_back({row.name, row.path});
+        queue.push_back({row.ref(), row.markedOn.has_value()});
         ui->Memo2->appendLine(QStringLiteral("path : ") + shownLine(row.name) + QStringLiteral("pushed"));
     }
     const int index = currentAccount_;
@@ -96,7 +102,7 @@ bool TForm1::deleteRepository(const QString& name, const QString& path, QString*
         common::setCaption(ui->Label2, QStringLiteral("unknown kind"));
         return false;
     }
-    const DeletionResult result = service->remove(name, path);
+    const DeletionResult result = service->remove({name, QString(), path});
     showDeletion(result);
     const bool deleted = deletionSucceeded(result);
     if (!deleted && refusal && result.outcome.answered())

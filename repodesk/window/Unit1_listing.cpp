@@ -75,6 +75,7 @@ void TForm1::showListingRows(const ListingPagesShown& pages)
 {
     DisplayBatch::Scope display(displayBatch_, ui->Memo1);
     std::vector<RepoRecord> records;
+    const Account listed = accounts_.at(listingAccount_);
     for (const std::shared_ptr<const ListingRows>& rows : pages) {
         if (rows->first) {
             responseKind_ = rows->responseKind;
@@ -84,7 +85,7 @@ void TForm1::showListingRows(const ListingPagesShown& pages)
             listedAccount_ = listingAccount_;
         }
         for (const ListedRepository& repository : rows->repositories)
-            records.push_back(showRepository(repository));
+            records.push_back(showRepository(repository, ownedByAccount(repository, listed)));
     }
     table_->addRows(std::move(records));
 }
@@ -101,7 +102,7 @@ void TForm1::showListingEnd(const ListingResult& result)
         ui->Memo2->appendLine(result.cancelled);
 }
 
-RepoRecord TForm1::showRepository(const ListedRepository& repository)
+RepoRecord TForm1::showRepository(const ListedRepository& repository, bool ownRepository)
 {
     const QString position = QString::number(repository.position);
     displayBatch_.addLine(QString());
@@ -110,6 +111,17 @@ RepoRecord TForm1::showRepository(const ListedRepository& repository)
     RepoRecord row;
     row.caption = position;
     row.name = repository.name;
+    row.owner = repository.owner.value_or(QString());
+    row.fullName = repository.fullName.value_or(QString());
+    row.slug = repository.slug;
+    row.markedOn = repository.markedOn;
+    // Only where it is not the account's own: a listing holds others' repositories too.
+    if (!ownRepository)
+        displayBatch_.addLine(QStringLiteral("owner: ") + shownLine(row.owner));
+    if (repository.markedOn)
+        displayBatch_.addLine(repository.markedOn->isEmpty()
+                                  ? QStringLiteral("marked for deletion")
+                                  : QStringLiteral("marked for deletion: ") + shownLine(*repository.markedOn));
 
     if (repository.probe || repository.probeFailed) {
         displayBatch_.setCaption(ui->Label2, QStringLiteral("bitbucket"));

@@ -50,6 +50,8 @@ public:
     void migrated(const MigrationItem& item, const MigrationOutcome& outcome) override
     {
         run_.toWindow([memo = form_.ui->Memo2, outcome, cloneUrl = item.cloneUrl] {
+            if (!outcome.namedAfterPath.isEmpty())
+                memo->appendLine(outcome.namedAfterPath);
             if (!outcome.renamed.isEmpty())
                 memo->appendLine(QStringLiteral("path is renamed to: ") + shownLine(outcome.renamed));
             // One line for every copy that was not made, whatever stopped it; a name still
@@ -97,7 +99,7 @@ void TForm1::MigrateClick()
 
     std::vector<MigrationItem> queue;
     for (const RepoRecord& row : checked) {
-        queue.push_back({row.name, row.clone_url, row.description});
+        queue.push_back({row.name, row.clone_url, row.description, row.ref().addressName()});
         ui->Memo2->appendLine(QStringLiteral("path : ") + shownLine(row.name) + QStringLiteral(" url : ") +
                               shownLine(row.clone_url));
     }

@@ -3,6 +3,7 @@
 #include "repodesk/engine/http/answer_text.h"
 
 #include <QBrush>
+#include <QFont>
 #include <QPalette>
 #include <QWidget>
 
@@ -27,7 +28,7 @@ int RepoTableModel::rowCount(const QModelIndex& parent) const
 
 int RepoTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 4;
+    return parent.isValid() ? 0 : 5;
 }
 
 QVariant RepoTableModel::data(const QModelIndex& index, int role) const
@@ -45,7 +46,14 @@ QVariant RepoTableModel::data(const QModelIndex& index, int role) const
             return row.shownCloneUrl;
         case descriptionColumn:
             return row.shownDescription;
+        case ownerColumn:
+            return row.shownOwner;
         }
+    }
+    if (role == Qt::FontRole && index.column() == nameColumn && row.record.markedOn && view_) {
+        QFont struck = view_->font();
+        struck.setStrikeOut(true);
+        return struck;
     }
     if (role == Qt::CheckStateRole && index.column() == captionColumn)
         return row.checked ? Qt::Checked : Qt::Unchecked;
@@ -60,8 +68,8 @@ QVariant RepoTableModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const titles[] = {"   #", "name", "clone_url", "description"};
-    return section >= 0 && section < 4 ? QString::fromLatin1(titles[section]) : QVariant();
+    static const char* const titles[] = {"   #", "name", "clone_url", "description", "owner"};
+    return section >= 0 && section < 5 ? QString::fromLatin1(titles[section]) : QVariant();
 }
 
 Qt::ItemFlags RepoTableModel::flags(const QModelIndex& index) const
@@ -103,6 +111,7 @@ void RepoTableModel::addRows(std::vector<RepoRecord> records)
         row.shownName = shownLine(record.name);
         row.shownCloneUrl = shownLine(record.clone_url);
         row.shownDescription = shownLine(record.description);
+        row.shownOwner = shownLine(record.owner);
         row.record = std::move(record);
         order_.push_back(int(rows_.size()));
         rows_.push_back(std::move(row));

@@ -1,7 +1,9 @@
 #pragma once
 // The repository table's rows (behind ListView1): one record per listed repository, its
-// check state and its empty mark. Columns show the caption, name, clone address and
-// description; the path and the id have no column. Rows arrive in batches while a
+// check state and its empty mark. Columns show the caption, name, clone address,
+// description and owner (a listing holds repositories of the user's organisations and of
+// others too); the path and the id have no column. A project marked for deletion shows its
+// name struck through. Rows arrive in batches while a
 // listing runs and take their place by name as their marks arrive.
 #include "repodesk/engine/listing/table_order.h"
 #include "repodesk/window/repo_record.h"
@@ -25,7 +27,7 @@ class RepoTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { captionColumn = 0, nameColumn = 1, cloneUrlColumn = 2, descriptionColumn = 3 };
+    enum Column { captionColumn = 0, nameColumn = 1, cloneUrlColumn = 2, descriptionColumn = 3, ownerColumn = 4 };
 
     // view: the table, whose palette colours the empty marks; none where nothing paints
     // the rows and only their order is wanted.
@@ -59,6 +61,7 @@ private:
         QString shownName;
         QString shownCloneUrl;
         QString shownDescription;
+        QString shownOwner;
         bool checked = false;
     };
 

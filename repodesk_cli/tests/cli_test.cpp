@@ -5,6 +5,7 @@
 #include "repodesk/window/testing/operations_fixture.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,7 +27,7 @@ struct Ran {
 // The accounts of the operations fixture, in a configuration folder of its own.
 class Cli : public ::testing::Test {
 protected:
-    Cli() : server(testing::operationsSeed(), testing::tlsOptions())
+    explicit Cli(const hostsim::Seed& seed = testing::operationsSeed()) : server(seed, testing::tlsOptions())
     {
         server.start();
         QDir(config.path()).mkpath("repodesk");
@@ -175,7 +176,7 @@ TEST_F(Cli, TableAndTabSeparatedShowTheSameRowsSafely)
         EXPECT_FALSE(listed.out.contains(QChar(0x1b))) << format;
         EXPECT_TRUE(lines[1].contains(u"About a\u241b[31mred\u240aforged line"_qs)) << lines[1].toStdString();
         if (*format) {
-            EXPECT_EQ(lines[1].split('\t').size(), 5);
+            EXPECT_EQ(lines[1].split('\t').size(), 6);
         }
     }
 }
@@ -238,6 +239,7 @@ struct DeleteCase {
     QStringList names;
     std::string firstTarget; // the first DELETE, below the kind's base address
     std::vector<std::string> pathsGone;
+    bool marks = false; // gitlab only marks a project for deletion
 };
 
 class CliDelete : public Cli, public ::testing::WithParamInterface<DeleteCase> {};
@@ -249,7 +251,8 @@ TEST_P(CliDelete, DeletesTheNamedRepositoriesWithYes)
     EXPECT_EQ(deleted.exitCode, 0) << deleted.err.toStdString();
     const QStringList lines = deleted.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), c.names.size() + 1);
-    EXPECT_EQ(lines.last(), QString("deleted %1 of %1").arg(c.names.size()));
+    EXPECT_EQ(lines.last(), (c.marks ? QString("deleted 0 of %1, %1 marked for deletion") : QString("deleted %1 of %1"))
+                                .arg(c.names.size()));
     const std::vector<hostsim::RecordedRequest> deletes = sent("DELETE");
     ASSERT_EQ(deletes.size(), std::size_t(c.names.size()));
     EXPECT_EQ(deletes[0].target,
@@ -267,10 +270,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "lab",
                    {"My Project"},
                    "/projects/lab%2fmy-project",
-                   {"my-project"}},
+                   {"my-project"},
+                   true},
         DeleteCase{"gitea", "gitea-main", Kind::Gitea, "tea", {"a", "b"}, "/repos/tea/a", {"a", "b"}},
         DeleteCase{"github", "my-github", Kind::Github, "octo", {"c"}, "/repos/octo/c", {"c"}},
-        DeleteCase{"bitbucket", "bitbucket-team", Kind::Bitbucket, "team", {"MyRepo"}, "/team/MyRepo", {"myrepo"}}),
+        DeleteCase{
+            "bitbucket_by_slug", "bitbucket-team", Kind::Bitbucket, "team", {"MyRepo"}, "/team/myrepo", {"myrepo"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, DeleteWithoutYesAndWithoutATerminalDeletesNothing)
@@ -478,6 +483,310 @@ TEST_F(Cli, VerboseShowsTheTrafficWithTheTokenMasked)
     EXPECT_FALSE(listed.err.contains("gitea-tea-token"));
     EXPECT_FALSE(listed.out.contains("gitea-tea-token"));
 }
+
+// ---------------------------------------------------------------- today's services
+
+// The accounts as today's services hold them (servicesTodaySeed): organisations and others'
+// repositories in the listings, gitlab's delayed deletion, slugs and paths.
+class CliToday : public Cli {
+protected:
+    CliToday() : Cli(testing::servicesTodaySeed()) {}
+
+    // Text with {today} and {id} (of lab's "proj") filled in.
+    QString filled(QString text) const
+    {
+        return text.replace("{today}", QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate))
+            .replace("{id}", QString::number(projectId));
+    }
+    QStringList filled(const QStringList& lines) const
+    {
+        QStringList out;
+        for (const QString& line : lines)
+            out << filled(line);
+        return out;
+    }
+    std::string below(Kind kind, const QString& suffix) const
+    {
+        return QUrl(QString::fromStdString(server.baseUrl(kind))).path().toStdString() + filled(suffix).toStdString();
+    }
+
+    const long long projectId = server.repository(Kind::Gitlab, "lab", "proj")->id;
+};
+
+TEST_F(CliToday, ListNamesEachRowsOwnerAndFullName)
+{
+    const Ran listed = run({"list", "my-github", "--json"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    QStringList owned;
+    for (const QJsonValue& row : QJsonDocument::fromJson(listed.out.toUtf8()).array()) {
+        const QJsonObject object = row.toObject();
+        owned << object["owner"].toString() + " " + object["full_name"].toString();
+        EXPECT_TRUE(object["marked_for_deletion_on"].isNull());
+    }
+    EXPECT_EQ(owned, (QStringList{"octo octo/a", "octo octo/b", "octo octo/c", "octo octo/dup", "acme acme/dup",
+                                  "friend friend/shared", "octo octo/taken"}));
+
+    const Ran tsv = run({"list", "my-github", "--tsv"});
+    const QStringList lines = tsv.out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines[0], "name\tprivate\tempty\tclone_url\tdescription\towner");
+    EXPECT_TRUE(lines.contains("shared\tno\tno\t" +
+                               QString::fromStdString(server.cloneUrl(Kind::Github, "friend", "shared")) +
+                               "\tfriend's, shared\tfriend"))
+        << tsv.out.toStdString();
+}
+
+struct OwnerCase {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    QStringList out;  // standard output's lines; {today} stands for today's date
+    const char* said; // on standard error
+    Kind kind;
+    std::vector<QString> sent; // the DELETE or POST requests' targets below the kind's base address
+};
+
+class CliOwners : public CliToday, public ::testing::WithParamInterface<OwnerCase> {};
+
+TEST_P(CliOwners, ActOnTheNamedOwnersRepository)
+{
+    const OwnerCase& c = GetParam();
+    const Ran ran = run(c.arguments);
+    EXPECT_EQ(ran.exitCode, c.exitCode) << ran.err.toStdString();
+    EXPECT_EQ(ran.out.split('\n', Qt::SkipEmptyParts), filled(c.out)) << ran.err.toStdString();
+    EXPECT_TRUE(ran.err.contains(c.said)) << ran.err.toStdString();
+    std::vector<std::string> targets;
+    for (const hostsim::RecordedRequest& request : server.requests())
+        if (request.method != "GET" && request.target.find("/git/") == std::string::npos)
+            targets.push_back(request.target);
+    std::vector<std::string> expected;
+    for (const QString& suffix : c.sent)
+        expected.push_back(below(c.kind, suffix));
+    EXPECT_EQ(targets, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliOwners,
+    ::testing::Values(OwnerCase{"a_name_of_two_owners_is_refused",
+                                {"delete", "my-github", "dup", "--yes"},
+                                2,
+                                {},
+                                "\"dup\" names 2 repositories: octo/dup, acme/dup; give OWNER/NAME",
+                                Kind::Github,
+                                {}},
+                      OwnerCase{"github_owner_and_name",
+                                {"delete", "my-github", "acme/dup", "--yes"},
+                                0,
+                                {"deleted dup", "deleted 1 of 1"},
+                                "",
+                                Kind::Github,
+                                {"/repos/acme/dup"}},
+                      OwnerCase{"gitea_owner_and_name",
+                                {"delete", "gitea-main", "tea/dup", "--yes"},
+                                0,
+                                {"deleted dup", "deleted 1 of 1"},
+                                "",
+                                Kind::Gitea,
+                                {"/repos/tea/dup"}},
+                      OwnerCase{
+                          "a_collaborators_row_is_refused_by_the_service",
+                          {"delete", "my-github", "shared", "--yes"},
+                          1,
+                          {"delete failed for shared: 403 Must have admin rights to Repository.", "deleted 0 of 1"},
+                          "",
+                          Kind::Github,
+                          {"/repos/friend/shared"}},
+                      OwnerCase{"gitlab_by_its_path",
+                                {"delete", "gitlab-main", "lab/my-project", "--yes"},
+                                0,
+                                {"marked for deletion: My Project ({today})", "deleted 0 of 1, 1 marked for deletion"},
+                                "",
+                                Kind::Gitlab,
+                                {"/projects/lab%2fmy-project"}},
+                      OwnerCase{"bitbucket_by_its_slug",
+                                {"delete", "bitbucket-team", "shop-backend", "--yes"},
+                                0,
+                                {"deleted Shop Backend", "deleted 1 of 1"},
+                                "",
+                                Kind::Bitbucket,
+                                {"/team/shop-backend"}},
+                      OwnerCase{"migrate_refuses_a_name_of_two_owners_too",
+                                {"migrate", "gitea-main", "dup", "--to", "github-target"},
+                                2,
+                                {},
+                                "\"dup\" names 2 repositories",
+                                Kind::Github,
+                                {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MarkedCase {
+    const char* name;
+    bool dotCom;
+    QStringList arguments; // after the first deletion of "proj"; {id} stands for its number
+    int exitCode;
+    QStringList out;
+    std::vector<QString> deletes; // below gitlab's base address
+    bool gone;
+};
+
+class CliMarked : public CliToday, public ::testing::WithParamInterface<MarkedCase> {};
+
+TEST_P(CliMarked, GitlabsDelayedDeletionIsReportedAsItIs)
+{
+    const MarkedCase& c = GetParam();
+    server.setGitlabDotCom(c.dotCom);
+    const Ran first = run({"delete", "gitlab-main", "proj", "--yes"});
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out.split('\n', Qt::SkipEmptyParts),
+              filled({"marked for deletion: proj ({today})", "deleted 0 of 1, 1 marked for deletion"}));
+    const Ran listed = run({"list", "gitlab-main", "--json"});
+    bool seen = false;
+    for (const QJsonValue& row : QJsonDocument::fromJson(listed.out.toUtf8()).array())
+        if (row.toObject()["name"] == filled("proj-deletion_scheduled-{id}")) {
+            EXPECT_EQ(row.toObject()["marked_for_deletion_on"].toString(), filled("{today}"));
+            seen = true;
+        }
+    EXPECT_TRUE(seen) << listed.out.toStdString();
+    server.clearRequests();
+
+    QStringList arguments;
+    for (const QString& argument : c.arguments)
+        arguments << filled(argument);
+    const Ran ran = run(arguments);
+    EXPECT_EQ(ran.exitCode, c.exitCode) << ran.err.toStdString();
+    EXPECT_EQ(ran.out.split('\n', Qt::SkipEmptyParts), filled(c.out)) << ran.err.toStdString();
+    std::vector<std::string> deletes;
+    for (const hostsim::RecordedRequest& request : sent("DELETE"))
+        deletes.push_back(request.target);
+    std::vector<std::string> expected;
+    for (const QString& suffix : c.deletes)
+        expected.push_back(below(Kind::Gitlab, suffix));
+    EXPECT_EQ(deletes, expected);
+    EXPECT_EQ(server.repository(Kind::Gitlab, "lab", filled("proj-deletion_scheduled-{id}").toStdString()).has_value(),
+              !c.gone);
+}
+
+const QString kPermanently = "/projects/lab%2fproj-deletion_scheduled-{id}?permanently_remove=true&full_path="
+                             "lab%2Fproj-deletion_scheduled-{id}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliMarked,
+    ::testing::Values(
+        MarkedCase{"again_sends_nothing",
+                   false,
+                   {"delete", "gitlab-main", "proj", "--yes"},
+                   0,
+                   {"already marked for deletion: proj-deletion_scheduled-{id}", "deleted 0 of 1"},
+                   {},
+                   false},
+        MarkedCase{"permanently_by_its_old_name",
+                   false,
+                   {"delete", "gitlab-main", "proj", "--yes", "--permanently"},
+                   0,
+                   {"deleted proj-deletion_scheduled-{id}", "deleted 1 of 1"},
+                   {kPermanently},
+                   true},
+        MarkedCase{"permanently_by_its_current_path",
+                   false,
+                   {"delete", "gitlab-main", "lab/proj-deletion_scheduled-{id}", "--yes", "--permanently"},
+                   0,
+                   {"deleted proj-deletion_scheduled-{id}", "deleted 1 of 1"},
+                   {kPermanently},
+                   true},
+        MarkedCase{"permanently_is_refused_on_gitlab_com",
+                   true,
+                   {"delete", "gitlab-main", "proj", "--yes", "--permanently"},
+                   1,
+                   {"delete failed for proj-deletion_scheduled-{id}: 400 Immediate deletion is not available on "
+                    "GitLab.com",
+                    "deleted 0 of 1"},
+                   {kPermanently},
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TodaysMigrateCase {
+    const char* name;
+    QStringList arguments;
+    QStringList out;
+    Kind targetKind;
+    std::string targetOwner;
+    std::string made;
+    std::string authUser; // gitea's auth_username; empty: not a gitea migration
+    std::string repoName; // gitea's repo_name
+};
+
+class CliTodaysMigrate : public CliToday, public ::testing::WithParamInterface<TodaysMigrateCase> {};
+
+TEST_P(CliTodaysMigrate, CopiesUnderANameTheTargetTakes)
+{
+    const TodaysMigrateCase& c = GetParam();
+    const Ran migrated = run(c.arguments);
+    EXPECT_EQ(migrated.exitCode, 0) << migrated.err.toStdString();
+    EXPECT_EQ(migrated.out.split('\n', Qt::SkipEmptyParts), c.out) << migrated.err.toStdString();
+    EXPECT_TRUE(server.repository(c.targetKind, c.targetOwner, c.made).has_value()) << c.made;
+    if (!c.authUser.empty()) {
+        const auto body = nlohmann::json::parse(sent("POST").back().body);
+        EXPECT_EQ(body["auth_username"], c.authUser);
+        EXPECT_EQ(body["repo_name"], c.repoName);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliTodaysMigrate,
+    ::testing::Values(TodaysMigrateCase{"bitbucket_slug_to_gitea",
+                                        {"migrate", "bitbucket-team", "Shop Backend", "--to", "gitea-target"},
+                                        {"migrated Shop Backend as shop-backend", "migrated 1 of 1"},
+                                        Kind::Gitea,
+                                        "tgt",
+                                        "shop-backend",
+                                        "x-bitbucket-api-token-auth",
+                                        "shop-backend"},
+                      TodaysMigrateCase{"gitlab_path_to_gitea_prefixed",
+                                        {"migrate", "gitlab-main", "My Project", "--to", "gitea-target", "--prefix"},
+                                        {"migrated My Project as gitlab-my-project", "migrated 1 of 1"},
+                                        Kind::Gitea,
+                                        "tgt",
+                                        "gitlab-my-project",
+                                        "lab",
+                                        "gitlab-my-project"},
+                      TodaysMigrateCase{"a_pull_requests_source_to_github_with_git",
+                                        {"migrate", "gitea-main", "tea/a", "--to", "github-target"},
+                                        {"migrated a", "migrated 1 of 1"},
+                                        Kind::Github,
+                                        "hub",
+                                        "a",
+                                        "",
+                                        ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TodaysCreateCase {
+    const char* name;
+    QStringList arguments;
+    std::string body;
+    bool isPrivate;
+};
+
+class CliVisibility : public CliToday, public ::testing::WithParamInterface<TodaysCreateCase> {};
+
+TEST_P(CliVisibility, GitlabCreatesWhatItIsAskedFor)
+{
+    const TodaysCreateCase& c = GetParam();
+    ASSERT_EQ(run(c.arguments).exitCode, 0);
+    ASSERT_EQ(sent("POST").size(), 1u);
+    EXPECT_EQ(sent("POST")[0].body, c.body);
+    EXPECT_EQ(server.repository(Kind::Gitlab, "lab", "seen")->isPrivate, c.isPrivate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliVisibility,
+    ::testing::Values(TodaysCreateCase{"private",
+                                       {"create", "gitlab-main", "seen", "--description", "x"},
+                                       R"({"private":true,"description":"x","name":"seen","visibility":"private"})",
+                                       true},
+                      TodaysCreateCase{"public",
+                                       {"create", "gitlab-main", "seen", "--description", "x", "--public"},
+                                       R"({"private":false,"description":"x","name":"seen","visibility":"public"})",
+                                       false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace repodesk

@@ -39,6 +39,11 @@ std::string libraryJson(const std::vector<ListedRepository>& repositories,
         object["empty"] = flag(empties[i]);
         object["path"] = text(repository.path);
         object["id"] = text(repository.id);
+        object["owner"] = text(repository.owner);
+        object["full_name"] = text(repository.fullName);
+        // A mark that names no day is null too.
+        object["marked_for_deletion_on"] =
+            text(repository.markedOn && !repository.markedOn->isEmpty() ? repository.markedOn : std::nullopt);
         array.push_back(object);
     }
     return array.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
@@ -80,6 +85,12 @@ TEST(ListingJson, IsWhatALibraryWritesForTheSameObjects)
         }
         if (i % 3 != 2)
             repository.path = "owner/" + names[i];
+        if (i % 4 != 3) {
+            repository.owner = names[(i + 2) % names.size()];
+            repository.fullName = *repository.owner + "/" + names[i];
+        }
+        if (i % 3 == 1)
+            repository.markedOn = i % 2 == 0 ? QString() : QStringLiteral("2026-05-01");
         const char* words[] = {"true", "false", "private", "public", "internal"};
         if (i < 5)
             repository.privateShown = QString::fromLatin1(words[i]);

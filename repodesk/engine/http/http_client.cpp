@@ -398,6 +398,11 @@ const QStringList& HttpClient::customHeaders() const
 {
     return state_->customHeaders;
 }
+const QString& HttpClient::defaultAccept()
+{
+    return kDefaultAccept;
+}
+
 void HttpClient::setAccept(const QString& value)
 {
     state_->accept = value;

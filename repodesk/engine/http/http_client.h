@@ -80,6 +80,8 @@ public:
     void addCustomHeader(const QString& line);
     const QStringList& customHeaders() const;
 
+    // The Accept value both clients start with: HTML, XML and "*/*".
+    static const QString& defaultAccept();
     void setAccept(const QString& value);
     void setUserAgent(const QString& value);
     void setContentType(const QString& value);

@@ -5,6 +5,7 @@
 #include "repodesk/engine/listing/field_map.h"
 #include "repodesk/engine/services/service.h"
 
+#include <array>
 #include <optional>
 
 namespace repodesk {
@@ -12,6 +13,14 @@ namespace repodesk {
 struct ListedRepository {
     int position = 0; // in the answer, from 1
     QString name;
+    // Whose it is: github's and gitea's owner.login, gitlab's namespace path, bitbucket's
+    // workspace; a listing holds the repositories of the user's organisations and of others too.
+    std::optional<QString> owner;
+    // The service's own full name: full_name (github, gitea, bitbucket), path_with_namespace (gitlab).
+    std::optional<QString> fullName;
+    QString slug; // bitbucket: the slug member, or full_name's last segment
+    // gitlab: marked for deletion on that day (empty when only its renamed path says so).
+    std::optional<QString> markedOn;
     std::optional<bool> empty;         // github's "size", gitlab's and gitea's empty member
     QString emptyShown;                // Label5's text: "true", "false" or the size
     std::optional<CommitsProbe> probe; // bitbucket: the commits answer that marks it
@@ -25,6 +34,11 @@ struct ListedRepository {
     bool complete = false;               // every required member was found
 };
 
+// The members a record reads besides the field map's: whose it is, its full name, its slug
+// and its deletion mark.
+inline constexpr std::array<const char*, 7> kOwnerMembers{
+    "owner", "full_name", "namespace", "path_with_namespace", "slug", "workspace", "marked_for_deletion_on"};
+
 // The repositories of a listing page of kind's shape: the page itself, or bitbucket's
 // "values"; none when the page has no such array.
 const nlohmann::json* repositoryList(const nlohmann::json& page, HostKind kind);
@@ -32,5 +46,15 @@ const nlohmann::json* repositoryList(const nlohmann::json& page, HostKind kind);
 // One element of that list read with kind's field names (its position left to the caller);
 // none when it has no name.
 std::optional<ListedRepository> readListedRepository(const nlohmann::json& element, HostKind kind);
+
+// gitlab renames a project it marks for deletion "<path>-deletion_scheduled-<id>" (its name
+// likewise): the text before that suffix, or the text itself when it has none.
+QString beforeDeletionSuffix(const QString& name);
+
+// The repository as its per-repository requests name it.
+RepositoryRef repositoryRef(const ListedRepository& repository);
+
+// The repository belongs to the account itself (or its answer names no owner).
+bool ownedByAccount(const ListedRepository& repository, const Account& account);
 
 } // namespace repodesk

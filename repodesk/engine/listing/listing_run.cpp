@@ -48,7 +48,7 @@ void probeEach(std::vector<ListedRepository>& repositories, HostingService& serv
         run.progress(-1, -1,
                      QStringLiteral("commits of %1: %2").arg(repository.position).arg(shownLine(repository.name)));
         try {
-            repository.probe = probeBitbucketCommits(service.account(), clients, repository.name);
+            repository.probe = probeBitbucketCommits(service.account(), clients, repositoryRef(repository));
         } catch (const HttpTransportError&) {
             repository.probeFailed = true;
             result.failure = std::current_exception();

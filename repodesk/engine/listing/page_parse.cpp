@@ -3,6 +3,7 @@
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/json/json_bounds.h"
 #include "repodesk/engine/listing/field_map.h"
+#include "repodesk/engine/listing/listed_repository.h"
 
 #include <QRegularExpression>
 #include <cctype>
@@ -20,11 +21,12 @@ namespace {
 using nlohmann::json;
 
 // The members of a repository that the listing reads: the first step of every field
-// name of every kind, and the members that tell the kinds apart.
+// name of every kind, the members that tell the kinds apart, and whose it is.
 bool memberRead(std::string_view name)
 {
     static const std::set<std::string, std::less<>> names = [] {
         std::set<std::string, std::less<>> members{"blobs_url", "http_url_to_repo", "scm", "clone_url"};
+        members.insert(kOwnerMembers.begin(), kOwnerMembers.end());
         const HostKind kinds[] = {HostKind::github, HostKind::gitlab, HostKind::gitea, HostKind::bitbucket};
         const Role roles[] = {Role::name,      Role::description, Role::date, Role::isPrivate,
                               Role::clone_url, Role::id,          Role::path, Role::empty};

@@ -3,6 +3,8 @@
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/migration/clone_address.h"
 
+#include <QRegularExpression>
+
 namespace repodesk {
 
 namespace {
@@ -33,6 +35,13 @@ int failed(const QString& why, QString* failure)
 QString sourceGitUser(const Account& source)
 {
     return source.kind == HostKind::bitbucket ? QStringLiteral("x-bitbucket-api-token-auth") : source.id;
+}
+
+// gitea's rule for repository names (AlphaDashDot, at most 100).
+bool giteaTakes(const QString& name)
+{
+    static const QRegularExpression rule(QStringLiteral("^[A-Za-z0-9_.-]{1,100}$"));
+    return rule.match(name).hasMatch();
 }
 
 } // namespace
@@ -92,6 +101,11 @@ MigrationOutcome migrateItem(const MigrationJob& job, const MigrationItem& item,
 {
     MigrationOutcome result;
     QString name = item.name;
+    if (job.target.kind != HostKind::github && !giteaTakes(name) && giteaTakes(item.path)) {
+        name = item.path;
+        result.namedAfterPath =
+            QStringLiteral("copy of %1 named after its path: %2").arg(shownLine(item.name), shownLine(item.path));
+    }
     if (job.prefixed)
         name = job.kindWord + QLatin1Char('-') + name;
     result.outcome = attemptMigration(job, name, item.cloneUrl, item.description, clients, run, view, &result.failure);

@@ -24,6 +24,7 @@ struct MigrationItem {
     QString name;
     QString cloneUrl;
     QString description;
+    QString path; // gitlab's path, bitbucket's slug: a copy's name where gitea takes no such name
 };
 
 struct MigrationOutcome;
@@ -54,10 +55,14 @@ struct MigrationOutcome {
     QString name;    // the name of the last attempt: the copy's name when migrated
     QString renamed; // the name it was migrated under after the retry; empty otherwise
     QString failure; // why it was not migrated
+    // "copy of <name> named after its path: <path>" when gitea takes no name like the row's.
+    QString namedAfterPath;
 };
 
 // The item under its name (prefixed when the job says so), and once more under the kind word
-// before it when that name is taken. A stop asked for before the retry leaves it unsent.
+// before it when that name is taken. A gitea target takes letters, digits, "-", "_" and "."
+// only (at most 100): a name it would refuse gives way to the row's path. A stop asked for
+// before the retry leaves it unsent.
 MigrationOutcome migrateItem(const MigrationJob& job, const MigrationItem& item, ServiceClients& clients,
                              RunContext& run, MigrationView& view);
 

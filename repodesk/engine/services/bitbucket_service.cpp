@@ -20,6 +20,13 @@ QString workspaceAddress(const Account& account)
     return account.url + QLatin1Char('/') + splitBitbucketId(account.id).workspace + QLatin1Char('/');
 }
 
+// bitbucket finds a repository by its slug ("my-repo" for "My Repo"), never by its name.
+QString repositoryAddress(const Account& account, const RepositoryRef& repository)
+{
+    return account.url + QLatin1Char('/') + ownerSegment(repository, splitBitbucketId(account.id).workspace) +
+           QLatin1Char('/') + percentEncodedSegment(repository.slug.isEmpty() ? repository.name : repository.slug);
+}
+
 // links.clone[0].href, as far as the answer goes.
 void readCloneLink(CreationResult& result)
 {
@@ -67,10 +74,10 @@ public:
         return result;
     }
 
-    DeletionResult remove(const QString& name, const QString&) override
+    DeletionResult remove(const RepositoryRef& repository) override
     {
         DeletionResult result;
-        result.address = workspaceAddress(account_) + percentEncodedSegment(name);
+        result.address = repositoryAddress(account_, repository);
         clients_.IdHTTP1.clearCustomHeaders();
         clients_.IdHTTP1.addCustomHeader(QStringLiteral("Content-Type: application/json"));
         HttpClient& http = clients_.IdHTTP2;
@@ -88,13 +95,12 @@ std::unique_ptr<HostingService> makeBitbucketService(const Account& account, Ser
     return std::make_unique<BitbucketService>(account, clients);
 }
 
-CommitsProbe probeBitbucketCommits(const Account& account, ServiceClients& clients, const QString& name)
+CommitsProbe probeBitbucketCommits(const Account& account, ServiceClients& clients, const RepositoryRef& repository)
 {
     signIn(clients.IdHTTP2, account);
-    // The name comes from the service's answer: encoded, it stays one path segment.
+    // The slug comes from the service's answer: encoded, it stays one path segment.
     CommitsProbe probe;
-    probe.answer =
-        clients.IdHTTP2.get(workspaceAddress(account) + percentEncodedSegment(name) + QStringLiteral("/commits"));
+    probe.answer = clients.IdHTTP2.get(repositoryAddress(account, repository) + QStringLiteral("/commits"));
     // Only the service's list of commits can tell; a short error answer says nothing about them.
     probe.empty = probe.answer.status >= 200 && probe.answer.status < 300 && probe.answer.body.size() < 30;
     return probe;

@@ -35,11 +35,11 @@ public:
                                "clone_url");
     }
 
-    DeletionResult remove(const QString& name, const QString&) override
+    DeletionResult remove(const RepositoryRef& repository) override
     {
         return deleteWithToken(clients_.IdHTTP1,
-                               account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') +
-                                   percentEncodedSegment(name),
+                               account_.url + QStringLiteral("/repos/") + ownerSegment(repository, account_.id) +
+                                   QLatin1Char('/') + percentEncodedSegment(repository.name),
                                authorization());
     }
 

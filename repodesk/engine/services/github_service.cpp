@@ -1,5 +1,7 @@
 // github: "Authorization: bearer" on IdHTTP1, pages by the Link header; a migration
-// target creates an empty repository and then asks for a source import into it.
+// target creates an empty repository and then asks for a source import into it. github
+// answers another service's vendor media type (gitea's creation leaves one on IdHTTP1) with
+// 415, so its requests reset the Accept value or send their own.
 #include "common/core/secret_mask.h"
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/http/request_text.h"
@@ -17,6 +19,7 @@ public:
     QString listingAddress() const override { return account_.url + QStringLiteral("/user/repos"); }
     void startListing() override
     {
+        clients_.IdHTTP1.setAccept(HttpClient::defaultAccept());
         clients_.IdHTTP1.clearCustomHeaders();
         clients_.IdHTTP1.addCustomHeader(authorization());
     }
@@ -34,12 +37,13 @@ public:
                                "html_url");
     }
 
-    DeletionResult remove(const QString& name, const QString&) override
+    DeletionResult remove(const RepositoryRef& repository) override
     {
+        clients_.IdHTTP1.setAccept(HttpClient::defaultAccept());
         clients_.IdHTTP1.setUserAgent(account_.id);
         return deleteWithToken(clients_.IdHTTP1,
-                               account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') +
-                                   percentEncodedSegment(name),
+                               account_.url + QStringLiteral("/repos/") + ownerSegment(repository, account_.id) +
+                                   QLatin1Char('/') + percentEncodedSegment(repository.name),
                                authorization());
     }
 

@@ -1,9 +1,12 @@
 // gitlab: "PRIVATE-TOKEN" on IdHTTP1, pages by the Link header; projects are found by
-// "owner%2fpath".
+// "owner%2fpath". Since GitLab 18 a deletion only marks a project; a second request with
+// permanently_remove removes a marked one at once where the instance allows it.
 #include "repodesk/engine/http/request_text.h"
+
 #include "repodesk/engine/services/paging.h"
 #include "repodesk/engine/services/request_bodies.h"
 #include "repodesk/engine/services/service_common.h"
+#include <QUrl>
 
 namespace repodesk {
 namespace {
@@ -31,22 +34,68 @@ public:
     {
         clients_.IdHTTP1.setAccept(QStringLiteral("application/json"));
         return createWithToken(clients_.IdHTTP1, {authorization()}, account_.url + QStringLiteral("/projects"),
-                               creationBody(repository.isPrivate, repository.description, repository.name), true,
+                               gitlabCreationBody(repository.isPrivate, repository.description, repository.name), true,
                                "http_url_to_repo");
     }
 
-    DeletionResult remove(const QString& name, const QString& path) override
+    DeletionResult remove(const RepositoryRef& repository) override
     {
-        // gitlab finds a project by its path, which may differ from its display name.
-        const QString project = path.isEmpty() ? name : path;
-        return deleteWithToken(clients_.IdHTTP1,
-                               account_.url + QStringLiteral("/projects/") + account_.id + QStringLiteral("%2f") +
-                                   percentEncodedSegment(project),
-                               authorization());
+        DeletionResult result = deleteWithToken(clients_.IdHTTP1, projectAddress(repository), authorization());
+        readMark(result, repository);
+        return result;
+    }
+
+    DeletionResult removePermanently(const RepositoryRef& repository) override
+    {
+        // gitlab asks for the project's current full path as well, so that a mistaken number
+        // cannot remove another project.
+        const QString fullPath =
+            (repository.owner.isEmpty() ? account_.id : repository.owner) + QLatin1Char('/') + projectPath(repository);
+        DeletionResult result =
+            deleteWithToken(clients_.IdHTTP1,
+                            projectAddress(repository) + QStringLiteral("?permanently_remove=true&full_path=") +
+                                QString::fromLatin1(QUrl::toPercentEncoding(fullPath)),
+                            authorization());
+        readMark(result, repository);
+        return result;
     }
 
 private:
     QString authorization() const { return QStringLiteral("PRIVATE-TOKEN: ") + account_.pat; }
+    // gitlab finds a project by its path, which may differ from its display name.
+    static QString projectPath(const RepositoryRef& repository)
+    {
+        return repository.path.isEmpty() ? repository.name : repository.path;
+    }
+    QString projectAddress(const RepositoryRef& repository) const
+    {
+        return account_.url + QStringLiteral("/projects/") + ownerSegment(repository, account_.id) +
+               QStringLiteral("%2f") + percentEncodedSegment(projectPath(repository));
+    }
+
+    // 202 means scheduled for deletion, by gitlab's own rule: the project is gone only when it
+    // can no longer be found. Marking renames it, so only its number finds it afterwards.
+    void readMark(DeletionResult& result, const RepositoryRef& repository)
+    {
+        if (!result.outcome.answered() || result.outcome.status() != 202)
+            return;
+        result.marked = true;
+        if (const auto markedOn = textMember(parsedAnswer(result.outcome.answer.body), "marked_for_deletion_on")) {
+            result.markedOn = *markedOn;
+            return;
+        }
+        if (repository.id.isEmpty())
+            return;
+        const Outcome lookup = callService([&] {
+            return clients_.IdHTTP1.get(account_.url + QStringLiteral("/projects/") +
+                                        percentEncodedSegment(repository.id));
+        });
+        if (lookup.answered() && lookup.status() == 404)
+            result.marked = false;
+        else if (lookup.succeeded())
+            result.markedOn =
+                textMember(parsedAnswer(lookup.answer.body), "marked_for_deletion_on").value_or(QString());
+    }
 };
 
 } // namespace

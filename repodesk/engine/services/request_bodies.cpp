@@ -12,9 +12,18 @@ QString creationBody(bool isPrivate, const QString& description, const QString& 
            QStringLiteral(",\"name\":\"") + jsonEscaped(name) + QStringLiteral("\"") + QStringLiteral("}");
 }
 
+QString gitlabCreationBody(bool isPrivate, const QString& description, const QString& name)
+{
+    QString body = creationBody(isPrivate, description, name);
+    body.chop(1);
+    return body +
+           (isPrivate ? QStringLiteral(",\"visibility\":\"private\"}") : QStringLiteral(",\"visibility\":\"public\"}"));
+}
+
 QString bitbucketCreationBody(bool isPrivate, const QString& description)
 {
-    return (isPrivate ? QStringLiteral("{\"is_private\":true,") : QStringLiteral("{\"scm\":\"git\",")) +
+    return (isPrivate ? QStringLiteral("{\"is_private\":true,")
+                      : QStringLiteral("{\"scm\":\"git\",\"is_private\":false,")) +
            QStringLiteral("\"description\":\"") + jsonEscaped(description) + QStringLiteral("\"}");
 }
 

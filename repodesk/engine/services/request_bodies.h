@@ -9,7 +9,12 @@ namespace repodesk {
 // github, gitea and gitlab creation: {"private":true,"description":"D","name":"N"}
 QString creationBody(bool isPrivate, const QString& description, const QString& name);
 
-// bitbucket creation; the name travels in the address, not in the body.
+// gitlab creation: the same, and the visibility gitlab reads ("visibility":"private" or
+// "public"); without it a project takes the instance's default, which may be public.
+QString gitlabCreationBody(bool isPrivate, const QString& description, const QString& name);
+
+// bitbucket creation; the name travels in the address, not in the body. The public form
+// says "is_private":false, as the service's default is not documented.
 QString bitbucketCreationBody(bool isPrivate, const QString& description);
 
 // The source account's credentials as the target service needs them to clone.

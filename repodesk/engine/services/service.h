@@ -59,15 +59,34 @@ struct CreationResult {
     int cloneLinks = -1;  // bitbucket: the elements of links.clone; -1 when not reached
 };
 
+// The repository a per-repository request names, as its row in a listing gave it. The
+// services' listings hold repositories of others too (organisations, collaborations), so
+// every address is built from the row's own owner.
+struct RepositoryRef {
+    QString name;
+    QString owner; // github, gitea: owner.login; gitlab: the namespace's path; bitbucket: the workspace.
+                   // Empty: the account's own
+    QString path;  // gitlab: the project's path; empty: the name
+    QString slug;  // bitbucket: the repository's slug; empty: the name
+    QString id;    // gitlab: the project's number; empty when not known
+
+    // The name its service's addresses know it by: gitlab's path, bitbucket's slug, else its name.
+    QString addressName() const { return !path.isEmpty() ? path : !slug.isEmpty() ? slug : name; }
+};
+
 struct DeletionResult {
     QString address;
     Outcome outcome;
+    // gitlab: the service only marked the project for deletion (it stays listed until the end
+    // of its retention period), on markedOn ("YYYY-MM-DD"; empty when it did not say).
+    bool marked = false;
+    QString markedOn;
 };
 
 // What a migration target needs to fetch a repository from its source.
 struct ImportSource {
-    QString cloneUrl;
-    QString user;     // the source account's id, whole
+    QString cloneUrl; // without credentials
+    QString user;     // the user name git takes with the password (sourceGitUser)
     QString password; // the source account's pat
 };
 
@@ -108,8 +127,10 @@ public:
     void endListing() { clients_.IdHTTP1.disconnect(); }
 
     virtual CreationResult create(const NewRepository& repository) = 0;
-    // path: gitlab finds a project by it where the listing gave one.
-    virtual DeletionResult remove(const QString& name, const QString& path) = 0;
+    virtual DeletionResult remove(const RepositoryRef& repository) = 0;
+    // gitlab's second request, which removes a project marked for deletion at once; the
+    // other services delete at once anyway.
+    virtual DeletionResult removePermanently(const RepositoryRef& repository) { return remove(repository); }
     // A copy of the source's repository in this account, under name (gitea and github only).
     virtual ImportResult importFrom(const ImportSource& source, const NewRepository& repository);
 
@@ -123,7 +144,7 @@ std::unique_ptr<HostingService> makeService(const Account& account, ServiceClien
 
 // bitbucket's commits request with the account's credentials (a raised transport failure
 // ends the listing). The answer's shape decides it, so it is asked of any account.
-CommitsProbe probeBitbucketCommits(const Account& account, ServiceClients& clients, const QString& name);
+CommitsProbe probeBitbucketCommits(const Account& account, ServiceClients& clients, const RepositoryRef& repository);
 
 // The outcome of one call of the client: a transport failure is caught and described.
 template <class Call> Outcome callService(Call&& call);

@@ -1,6 +1,7 @@
 #include "repodesk/engine/services/service_common.h"
 
 #include "repodesk/engine/http/answer_text.h"
+#include "repodesk/engine/http/request_text.h"
 #include "repodesk/engine/json/json_bounds.h"
 
 #include <stdexcept>
@@ -64,6 +65,11 @@ DeletionResult deleteWithToken(HttpClient& http, const QString& address, const Q
     result.address = address;
     result.outcome = callService([&] { return http.del(address); });
     return result;
+}
+
+QString ownerSegment(const RepositoryRef& repository, const QString& accountOwner)
+{
+    return repository.owner.isEmpty() ? accountOwner : percentEncodedSegment(repository.owner);
 }
 
 ImportResult HostingService::importFrom(const ImportSource&, const NewRepository&)

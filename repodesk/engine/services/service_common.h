@@ -23,6 +23,10 @@ CreationResult createWithToken(HttpClient& http, const QStringList& headerLines,
 // service's authorization line.
 DeletionResult deleteWithToken(HttpClient& http, const QString& address, const QString& authorization);
 
+// The owner segment of a repository's address: the row's owner, encoded (it comes from an
+// answer), or the account's own, as the credentials file gives it.
+QString ownerSegment(const RepositoryRef& repository, const QString& accountOwner);
+
 std::unique_ptr<HostingService> makeGithubService(const Account& account, ServiceClients& clients);
 std::unique_ptr<HostingService> makeGitlabService(const Account& account, ServiceClients& clients);
 std::unique_ptr<HostingService> makeGiteaService(const Account& account, ServiceClients& clients);

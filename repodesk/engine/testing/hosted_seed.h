@@ -72,6 +72,30 @@ inline hostsim::Seed operationsSeed()
     return seed;
 }
 
+// The operations seed as today's services hold it too: github's octo and gitea's tea are
+// members of the organisation acme, which has a "dup" beside their own, and collaborators on
+// friend's "shared"; "a" of github, gitea and gitlab had a pull (merge) request; bitbucket's
+// team has "Shop Backend" (slug shop-backend).
+inline hostsim::Seed servicesTodaySeed()
+{
+    hostsim::Seed seed = operationsSeed();
+    seed.accounts[0].repositories[2].pullRequest = true; // lab's "a"
+    for (hostsim::SeedAccount& account : seed.accounts) {
+        if (account.login != "octo" && account.login != "tea")
+            continue;
+        account.repositories[1].pullRequest = true; // "a"
+        account.orgs = {"acme"};
+        hostsim::SeedRepository own = repository("dup", "the own dup");
+        hostsim::SeedRepository theirs = repository("dup", "acme's dup");
+        theirs.owner = "acme";
+        hostsim::SeedRepository shared = repository("shared", "friend's, shared");
+        shared.owner = "friend";
+        account.repositories.insert(account.repositories.end(), {own, theirs, shared});
+    }
+    seed.accounts[3].repositories.push_back(repository("Shop Backend"));
+    return seed;
+}
+
 // The CA file must keep one path for the whole process: the HTTP client reads CURL_CA_BUNDLE once.
 inline const std::string& caDirectory()
 {

@@ -73,7 +73,15 @@ TEST(CreationBody, EscapedTextStaysValidJson)
 TEST(BitbucketCreationBody, PrivateAndPublicForms)
 {
     EXPECT_EQ(bitbucketCreationBody(true, "x"), R"({"is_private":true,"description":"x"})");
-    EXPECT_EQ(bitbucketCreationBody(false, "x"), R"({"scm":"git","description":"x"})");
+    EXPECT_EQ(bitbucketCreationBody(false, "x"), R"({"scm":"git","is_private":false,"description":"x"})");
+}
+
+TEST(GitlabCreationBody, NamesTheVisibilityAfterTheCreationBody)
+{
+    EXPECT_EQ(gitlabCreationBody(true, "x", "foobar"),
+              R"({"private":true,"description":"x","name":"foobar","visibility":"private"})");
+    EXPECT_EQ(gitlabCreationBody(false, "", "a\"b"),
+              R"({"private":false,"description":"","name":"a\"b","visibility":"public"})");
 }
 
 TEST(GiteaMigrationBody, ExactShapeWithItsBlanks)

@@ -5,7 +5,12 @@
 #include "repodesk/engine/services/service.h"
 #include "repodesk/engine/testing/hosted_seed.h"
 
+#include "repodesk/engine/run/deletion_run.h"
+
+#include <QDateTime>
 #include <QUrl>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +24,7 @@ const std::string kBitbucketBasic = "Basic ZGV2QGV4YW1wbGUuY29tOmJiLXRlYW0tdG9rZ
 
 class Services : public ::testing::Test {
 protected:
-    Services() : server(testing::operationsSeed(), testing::tlsOptions())
+    explicit Services(const hostsim::Seed& seed = testing::operationsSeed()) : server(seed, testing::tlsOptions())
     {
         server.start();
         qputenv("CURL_CA_BUNDLE", QByteArray::fromStdString(server.caFile()));
@@ -158,7 +163,7 @@ const CreationCase kCreationCases[] = {
      kGitlab,
      {"foobar", "x", true},
      "/projects",
-     R"({"private":true,"description":"x","name":"foobar"})",
+     R"({"private":true,"description":"x","name":"foobar","visibility":"private"})",
      "http_url_to_repo",
      "foobar"},
     {"gitea",
@@ -179,7 +184,7 @@ const CreationCase kCreationCases[] = {
      kBitbucket,
      {"MyNewRepo", "x", false},
      "/team/mynewrepo",
-     R"({"scm":"git","description":"x"})",
+     R"({"scm":"git","is_private":false,"description":"x"})",
      "clone[0].href",
      "mynewrepo"},
 };
@@ -249,7 +254,7 @@ TEST_P(ServiceDeletion, SendsOneDeleteAndReportsTheStatus)
 {
     const DeletionCase& c = GetParam();
     auto client = service(account(c.account.kind, c.account.hostKind, c.account.owner, c.account.token));
-    const DeletionResult result = client->remove(c.name, c.path);
+    const DeletionResult result = client->remove({c.name, "", c.path});
     const auto deletes = server.requests("DELETE");
     ASSERT_EQ(deletes.size(), 1u);
     EXPECT_EQ(deletes[0].target, target(c.account.kind, c.targetSuffix));
@@ -259,7 +264,7 @@ TEST_P(ServiceDeletion, SendsOneDeleteAndReportsTheStatus)
     EXPECT_FALSE(server.repository(c.account.kind, c.account.owner, c.pathGone).has_value());
 
     // A second time the repository is gone: the refusal comes back as a status, not a failure.
-    const DeletionResult again = client->remove(c.name, c.path);
+    const DeletionResult again = client->remove({c.name, "", c.path});
     EXPECT_TRUE(again.outcome.answered());
     EXPECT_EQ(again.outcome.status(), 404);
 }
@@ -271,7 +276,7 @@ TEST_F(Services, ATransportFailureIsAnOutcomeNotAnException)
 {
     Account gone = account(Kind::Gitea, HostKind::gitea, "tea", "gitea-tea-token");
     gone.url = QStringLiteral("https://127.0.0.1:1/api/v1");
-    const DeletionResult result = service(gone)->remove("a", "");
+    const DeletionResult result = service(gone)->remove({"a"});
     EXPECT_FALSE(result.outcome.answered());
     EXPECT_EQ(result.outcome.failureClass, "HttpConnectError");
     EXPECT_TRUE(result.outcome.failureLine.startsWith("HttpConnectError:"));
@@ -373,6 +378,144 @@ TEST_F(Services, GithubWithoutTheImportApiSaysItIsGone)
     EXPECT_TRUE(result.importGone());
     EXPECT_TRUE(result.creation->cloneAddress.startsWith(QString::fromStdString(server.rootUrl())));
 }
+
+// ---------------------------------------------------------------- as today's services list and delete
+
+class TodaysServices : public Services {
+protected:
+    TodaysServices() : Services(testing::servicesTodaySeed()) {}
+
+    std::vector<ListedRepository> listed(const ServiceAccount& a)
+    {
+        const auto client = service(account(a.kind, a.hostKind, a.owner, a.token));
+        DirectRun run;
+        std::vector<ListedRepository> repositories;
+        listAccount(*client, *clients, run, [&](ListingRows rows) {
+            for (ListedRepository& repository : rows.repositories)
+                repositories.push_back(std::move(repository));
+        });
+        return repositories;
+    }
+};
+
+struct OwnershipCase {
+    const char* title;
+    ServiceAccount account;
+    QString name;
+    QString owner;
+    QString fullName;
+    QString slug;
+    bool own;
+};
+
+const OwnershipCase kOwnershipCases[] = {
+    {"github_organisations", kGithub, "dup", "acme", "acme/dup", "", false},
+    {"github_collaborators", kGithub, "shared", "friend", "friend/shared", "", false},
+    {"gitea_organisations", kGitea, "dup", "acme", "acme/dup", "", false},
+    {"gitlab_namespace", kGitlab, "My Project", "lab", "lab/my-project", "", true},
+    {"bitbucket_workspace_and_slug", kBitbucket, "Shop Backend", "team", "team/shop-backend", "shop-backend", true},
+};
+
+class ServiceOwnership : public TodaysServices, public ::testing::WithParamInterface<OwnershipCase> {};
+
+TEST_P(ServiceOwnership, RecordsNameEachRowsOwner)
+{
+    const OwnershipCase& c = GetParam();
+    const std::vector<ListedRepository> repositories = listed(c.account);
+    const auto found = std::find_if(repositories.begin(), repositories.end(),
+                                    [&](const ListedRepository& r) { return r.name == c.name && r.owner == c.owner; });
+    ASSERT_NE(found, repositories.end());
+    EXPECT_EQ(found->fullName, c.fullName);
+    EXPECT_EQ(found->slug, c.slug);
+    EXPECT_FALSE(found->markedOn.has_value());
+    EXPECT_TRUE(found->complete);
+    EXPECT_EQ(ownedByAccount(*found, account(c.account.kind, c.account.hostKind, c.account.owner, c.account.token)),
+              c.own);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ServiceOwnership, ::testing::ValuesIn(kOwnershipCases),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+struct RemovalCase {
+    const char* title;
+    ServiceAccount account;
+    RepositoryRef repository;
+    bool permanently;                  // a second, permanent request after a first deletion
+    std::vector<std::string> requests; // "METHOD target" below the base address; {id} for the number
+    bool marked;
+    bool markedToday;
+};
+
+const RemovalCase kRemovalCases[] = {
+    {"github_by_the_rows_owner", kGithub, {"dup", "acme"}, false, {"DELETE /repos/acme/dup"}, false, false},
+    {"gitea_by_the_rows_owner", kGitea, {"dup", "acme"}, false, {"DELETE /repos/acme/dup"}, false, false},
+    {"bitbucket_by_the_slug",
+     kBitbucket,
+     {"Shop Backend", "team", "", "shop-backend"},
+     false,
+     {"DELETE /team/shop-backend"},
+     false,
+     false},
+    {"gitlab_marks_and_says_when",
+     kGitlab,
+     {"proj", "lab", "proj", "", "{id}"},
+     false,
+     {"DELETE /projects/lab%2fproj", "GET /projects/{id}"},
+     true,
+     true},
+    {"gitlab_without_the_number_still_marks",
+     kGitlab,
+     {"proj", "lab", "proj"},
+     false,
+     {"DELETE /projects/lab%2fproj"},
+     true,
+     false},
+    {"gitlab_permanently_removes_a_marked_one",
+     kGitlab,
+     {"proj-deletion_scheduled-{id}", "lab", "proj-deletion_scheduled-{id}", "", "{id}"},
+     true,
+     {"DELETE /projects/lab%2fproj-deletion_scheduled-{id}?permanently_remove=true&full_path="
+      "lab%2Fproj-deletion_scheduled-{id}",
+      "GET /projects/{id}"},
+     false,
+     false},
+};
+
+class ServiceRemoval : public TodaysServices, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(ServiceRemoval, SendsTheRowsAddressAndSaysWhatTheServiceDid)
+{
+    const RemovalCase& c = GetParam();
+    const std::string id = std::to_string(server.repository(Kind::Gitlab, "lab", "proj")->id);
+    auto filled = [&](QString text) { return text.replace("{id}", QString::fromStdString(id)); };
+    const auto client = service(account(c.account.kind, c.account.hostKind, c.account.owner, c.account.token));
+    RepositoryRef repository{filled(c.repository.name), c.repository.owner, filled(c.repository.path),
+                             c.repository.slug, filled(c.repository.id)};
+    if (c.permanently) {
+        ASSERT_TRUE(client->remove({"proj", "lab", "proj", "", filled("{id}")}).marked);
+    }
+    server.clearRequests();
+    const DeletionResult result = c.permanently ? client->removePermanently(repository) : client->remove(repository);
+
+    std::vector<std::string> requests;
+    for (const hostsim::RecordedRequest& request : server.requests())
+        requests.push_back(request.method + " " + request.target);
+    std::vector<std::string> expected;
+    for (const std::string& line : c.requests) {
+        const size_t blank = line.find(' ');
+        expected.push_back(
+            line.substr(0, blank + 1) +
+            target(c.account.kind, filled(QString::fromStdString(line.substr(blank + 1))).toStdString()));
+    }
+    EXPECT_EQ(requests, expected);
+    EXPECT_TRUE(deletionSucceeded(result));
+    EXPECT_EQ(result.marked, c.marked);
+    EXPECT_EQ(result.markedOn,
+              c.markedToday ? QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate) : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ServiceRemoval, ::testing::ValuesIn(kRemovalCases),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 } // namespace
 } // namespace repodesk

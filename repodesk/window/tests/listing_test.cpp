@@ -644,13 +644,14 @@ TEST(HostedListing, ConnectionCutInAnEmptinessCheckKeepsTheRowsAlreadyAdded)
 }
 
 // The name comes from the service's answer; it must stay one segment of the address.
-TEST(HostedListing, BitbucketEmptinessCheckEncodesTheNameAsOneSegment)
+// bitbucket finds a repository by its slug ("a-b?c" for "a b?c"), which comes from the answer.
+TEST(HostedListing, BitbucketEmptinessCheckEncodesTheSlugAsOneSegment)
 {
     Hosted hosted({{"bitbucket-main", Kind::Bitbucket, {seedRepository("a b?c", false, "odd name")}}});
     hosted.list();
     const std::vector<std::string> targets = hosted.requestTargets();
     ASSERT_EQ(targets.size(), 2u);
-    EXPECT_EQ(targets[1], "/bitbucket/2.0/repositories/team/a%20b%3Fc/commits");
+    EXPECT_EQ(targets[1], "/bitbucket/2.0/repositories/team/a-b%3Fc/commits");
 }
 
 TEST(HostedListing, SelectAllToggleSurvivesAListing)

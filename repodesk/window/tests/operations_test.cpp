@@ -5,6 +5,7 @@
 #include "repodesk/window/testing/operations_fixture.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -38,15 +39,16 @@ struct CreationCase {
 const std::string kGiteaAuth = "token gitea-tea-token";
 
 const CreationCase kCreationCases[] = {
-    {"gitlab_fifty_character_body", "gitlab-main", "foobar", "x", true, Kind::Gitlab, "lab", "/projects",
-     R"({"private":true,"description":"x","name":"foobar"})", "PRIVATE-TOKEN", "glpat-lab-token", "Label2", "foobar"},
+    {"gitlab_body_and_its_visibility", "gitlab-main", "foobar", "x", true, Kind::Gitlab, "lab", "/projects",
+     R"({"private":true,"description":"x","name":"foobar","visibility":"private"})", "PRIVATE-TOKEN", "glpat-lab-token",
+     "Label2", "foobar"},
     {"gitea_empty_description", "gitea-main", "foobar", "", true, Kind::Gitea, "tea", "/user/repos",
      R"({"private":true,"description":"","name":"foobar"})", "Authorization", kGiteaAuth, "Label1", "foobar"},
     {"github_quote_backslash_newline", "my-github", "quoted", "say \"hi\" \\ and\nmore", false, Kind::Github, "octo",
      "/user/repos", R"({"private":false,"description":"say \"hi\" \\ and\nmore","name":"quoted"})", "Authorization",
      "bearer ghp-octo-token", "Label1", "quoted"},
     {"bitbucket_public_lower_cased_name", "bitbucket-team", "MyNewRepo", "x", false, Kind::Bitbucket, "team",
-     "/team/mynewrepo", R"({"scm":"git","description":"x"})", "Authorization",
+     "/team/mynewrepo", R"({"scm":"git","is_private":false,"description":"x"})", "Authorization",
      "Basic ZGV2QGV4YW1wbGUuY29tOmJiLXRlYW0tdG9rZW4=", "Label1", "mynewrepo"},
     {"bitbucket_private", "bitbucket-team", "Secret", "", true, Kind::Bitbucket, "team", "/team/secret",
      R"({"is_private":true,"description":""})", "Authorization",
@@ -518,6 +520,7 @@ struct DeletionCase {
     QStringList names; // checked, in table order
     std::vector<std::string> targetSuffixes;
     std::vector<std::string> pathsGone;
+    bool marks = false; // gitlab only marks a project for deletion
 };
 
 const DeletionCase kDeletionCases[] = {
@@ -527,14 +530,16 @@ const DeletionCase kDeletionCases[] = {
      "lab",
      {"a", "b", "c"},
      {"/projects/lab%2fa", "/projects/lab%2fb", "/projects/lab%2fc"},
-     {"a", "b", "c"}},
+     {"a", "b", "c"},
+     true},
     {"gitlab_path_not_display_name",
      "gitlab-main",
      Kind::Gitlab,
      "lab",
      {"My Project"},
      {"/projects/lab%2fmy-project"},
-     {"my-project"}},
+     {"my-project"},
+     true},
     {"gitea",
      "gitea-main",
      Kind::Gitea,
@@ -549,12 +554,12 @@ const DeletionCase kDeletionCases[] = {
      {"a", "b", "c"},
      {"/repos/octo/a", "/repos/octo/b", "/repos/octo/c"},
      {"a", "b", "c"}},
-    {"bitbucket_name_as_shown",
+    {"bitbucket_by_slug",
      "bitbucket-team",
      Kind::Bitbucket,
      "team",
      {"a", "MyRepo"},
-     {"/team/a", "/team/MyRepo"},
+     {"/team/a", "/team/myrepo"},
      {"a", "myrepo"}},
 };
 
@@ -570,9 +575,14 @@ TEST_P(DeletionClick, QueuesDeletesEachAndListsAgain)
     QStringList progress{"Memo2"};
     for (const QString& name : c.names)
         progress << "path : " + name + "pushed";
-    for (const QString& name : c.names)
+    const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+    for (const QString& name : c.names) {
+        if (c.marks)
+            progress << "marked for deletion: " + name + " (" + today + ")";
         progress << "delete cycle finished for " + name;
-    progress << QString("deleted %1 of %1").arg(c.names.size());
+    }
+    progress << (c.marks ? QString("deleted 0 of %1, %1 marked for deletion") : QString("deleted %1 of %1"))
+                    .arg(c.names.size());
     EXPECT_EQ(memo("Memo2"), progress);
 
     const auto deletes = sent("DELETE");

@@ -344,8 +344,13 @@ const Safeguard kSafeguards[] = {
      },
      {},
      {}},
+    // (A name gitea would refuse gives way to the row's path; here the path is no better.)
     {"gitea_refusing_the_name_is_a_failure_with_its_reason",
      [](Safeguards& t) {
+         hostsim::Fault blankPath{FaultType::Rewrite, "/projects"};
+         blankPath.find = R"("path":"my-project")";
+         blankPath.body = R"("path":"my project")";
+         t.server.addFault(blankPath);
          t.listAndCheck("gitlab-main", {"My Project"});
          t.chooseTarget("gitea-target");
      },
@@ -403,7 +408,7 @@ const Safeguard kSafeguards[] = {
          testing::waitForRun(*t.form);
      },
      [](Safeguards&) {
-         return QStringList{"GET bitbucket /team/?pagelen=100", "GET bitbucket /team/MyRepo/commits",
+         return QStringList{"GET bitbucket /team/?pagelen=100", "GET bitbucket /team/myrepo/commits",
                             "GET bitbucket /team/a/commits", "GET bitbucket /team/b/commits",
                             "GET bitbucket /team/c/commits"};
      },
