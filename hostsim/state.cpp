@@ -78,8 +78,10 @@ State::State(const Seed& seed)
             repo.commitsAnswer = seeded.commitsAnswer;
             repo.undeletable = seeded.undeletable;
             repo.pullRequest = seeded.pullRequest;
-            if (!own && !accounts_[ownerAt].organisation)
+            if (!own && !accounts_[ownerAt].organisation) {
                 repo.collaborators.push_back(source.login);
+                shared_ = true;
+            }
             add(accounts_[ownerAt], std::move(repo));
         }
     }
@@ -132,6 +134,7 @@ bool State::mayWrite(const Account* user, const Account& owner, const Repository
 std::vector<OwnedRepository> State::userRepositories(const Account& user) const
 {
     std::vector<OwnedRepository> listed;
+    listed.reserve(user.repositories.size());
     for (const Repository& repo : user.repositories)
         listed.push_back({&user, &repo});
     for (const std::string& org : user.orgs)
@@ -139,7 +142,7 @@ std::vector<OwnedRepository> State::userRepositories(const Account& user) const
             for (const Repository& repo : owner->repositories)
                 listed.push_back({owner, &repo});
     for (const Account& other : accounts_) {
-        if (other.kind != user.kind || &other == &user)
+        if (!shared_ || other.kind != user.kind || &other == &user)
             continue;
         for (const Repository& repo : other.repositories)
             if (sharedWith(user, repo))

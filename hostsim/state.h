@@ -92,6 +92,7 @@ private:
 
     std::vector<Account> accounts_;
     long long nextRepositoryId_ = 1000;
+    bool shared_ = false; // some repository has collaborators
 };
 
 } // namespace hostsim

@@ -112,7 +112,6 @@ RepoRecord TForm1::showRepository(const ListedRepository& repository, bool ownRe
     row.caption = position;
     row.name = repository.name;
     row.owner = repository.owner.value_or(QString());
-    row.fullName = repository.fullName.value_or(QString());
     row.slug = repository.slug;
     row.markedOn = repository.markedOn;
     // Only where it is not the account's own: a listing holds others' repositories too.

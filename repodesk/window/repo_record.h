@@ -16,7 +16,6 @@ struct RepoRecord {
     QString id;   // decimal text; empty when the answer gave none
     std::optional<bool> empty;
     QString owner;                   // whose it is, as the answer names it; empty when it does not
-    QString fullName;                // the service's own full name
     QString slug;                    // bitbucket's
     std::optional<QString> markedOn; // gitlab: marked for deletion on that day
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace repodesk {
 
@@ -38,6 +39,9 @@ struct ListedRepository {
 // and its deletion mark.
 inline constexpr std::array<const char*, 7> kOwnerMembers{
     "owner", "full_name", "namespace", "path_with_namespace", "slug", "workspace", "marked_for_deletion_on"};
+// Of the objects among them, only these members are read (a github owner carries some twenty).
+inline constexpr std::array<std::pair<const char*, const char*>, 4> kOwnerChildren{
+    {{"owner", "login"}, {"namespace", "full_path"}, {"namespace", "path"}, {"workspace", "slug"}}};
 
 // The repositories of a listing page of kind's shape: the page itself, or bitbucket's
 // "values"; none when the page has no such array.

@@ -6,6 +6,7 @@
 #include "repodesk/engine/listing/listed_repository.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <string>
@@ -42,6 +43,19 @@ bool memberRead(std::string_view name)
     // Asked once for every member of every repository: a hash look-up.
     static const std::unordered_set<std::string_view> lookUp(names.begin(), names.end());
     return lookUp.count(name) > 0;
+}
+
+// Whether only some members of a repository member's object are read (kOwnerChildren).
+bool childrenChosen(std::string_view member)
+{
+    return std::any_of(kOwnerChildren.begin(), kOwnerChildren.end(),
+                       [&](const auto& pair) { return member == pair.first; });
+}
+
+bool childRead(std::string_view member, std::string_view child)
+{
+    return std::any_of(kOwnerChildren.begin(), kOwnerChildren.end(),
+                       [&](const auto& pair) { return member == pair.first && child == pair.second; });
 }
 
 // Deeper pages take the careful way, which applies the bound itself.
@@ -103,13 +117,19 @@ json built(simdjson::dom::element value)
     return nullptr;
 }
 
-// A repository keeps only the members read; anything else stays whole.
+// A repository keeps only the members read (of an owner object only what is read of it);
+// anything else stays whole.
 json builtRepository(simdjson::dom::element value)
 {
     if (value.type() != simdjson::dom::element_type::OBJECT)
         return built(value);
-    return builtObject(value, memberRead,
-                       [](std::string_view, simdjson::dom::element member) { return built(member); });
+    return builtObject(value, memberRead, [](std::string_view key, simdjson::dom::element member) {
+        if (member.type() != simdjson::dom::element_type::OBJECT || !childrenChosen(key))
+            return built(member);
+        return builtObject(
+            member, [key](std::string_view child) { return childRead(key, child); },
+            [](std::string_view, simdjson::dom::element child) { return built(child); });
+    });
 }
 
 // A list of repositories: the objects right inside it are repositories (also when the
@@ -161,16 +181,32 @@ nlohmann::json parseCarefully(const QByteArray& text)
 {
     bool topIsArray = false;
     std::string topKey;
+    std::string memberKey;       // the repository member last read
+    bool afterMemberKey = false; // the event before was that member's key
+    bool choosing = false;       // inside the object of a member whose members are chosen
     auto keep = [&](int depth, json::parse_event_t event, json& parsed) {
         if (event == json::parse_event_t::array_start && depth == 0)
             topIsArray = true;
+        const bool inRepositories = topIsArray || topKey == "values";
+        const int memberDepth = topIsArray ? 2 : 3;
+        const bool starts = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        if (starts && depth == memberDepth)
+            choosing = inRepositories && afterMemberKey && event == json::parse_event_t::object_start &&
+                       childrenChosen(memberKey);
+        afterMemberKey = false;
         if (event != json::parse_event_t::key)
             return true;
         const std::string& key = parsed.get_ref<const std::string&>();
         if (depth == 1)
             topKey = key;
-        const bool repositoryMember = topIsArray ? depth == 2 : depth == 3 && topKey == "values";
-        return !repositoryMember || memberRead(key);
+        if (inRepositories && depth == memberDepth) {
+            memberKey = key;
+            afterMemberKey = true;
+            return memberRead(key);
+        }
+        if (choosing && depth == memberDepth + 1)
+            return childRead(memberKey, key);
+        return true;
     };
     return parseAnswer(std::string_view(text.constData(), text.size()), keep);
 }

@@ -49,6 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"BitbucketValuesKeepOnlyTheMembersRead",
                  R"({"values":[{"name":"b","scm":"git","links":{"clone":[{"href":"h"}]},"extra":1}],)"
                  R"("next":"https://h/?page=2","pagelen":100})"},
+        PageCase{"OwnerObjectsKeepOnlyTheMembersRead",
+                 R"([{"name":"a","owner":{"login":"x","id":1,"type":"Organization","avatar_url":"u"},)"
+                 R"("namespace":{"full_path":"g/s","path":"s","kind":"group"},"owner":"again"},)"
+                 R"({"name":"b","owner":[{"login":"in a list"}],"links":{"login":"kept whole"}}])"},
+        PageCase{"BitbucketWorkspaceKeepsItsSlug",
+                 R"({"values":[{"name":"b","scm":"git","workspace":{"slug":"w","name":"W","uuid":"{1}"},)"
+                 R"("owner":{"display_name":"d"},"slug":"b"}]})"},
+        PageCase{"OwnerMembersInNestedListsKeptWhole",
+                 R"([{"name":"a","owner":{"login":"x","zzz":1}},[{"owner":{"login":"y","zzz":2}}]])"},
         PageCase{"ErrorObjectKeptWhole", R"({"message":"Bad credentials","documentation_url":"d"})"},
         PageCase{"ValuesThatAreNoListKeptWhole", R"({"values":{"a":{"name":"n","zzz":1}}})"},
         PageCase{"ElementsThatAreNoObjects", R"([1,"two",null,[{"name":"deep","zzz":1}],true])"},
@@ -72,6 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"NestedAtTheBound", QByteArray::fromStdString(nested(kJsonDepthLimit - 2))},
         PageCase{"NestedBeyondTheBound", QByteArray::fromStdString(nested(kJsonDepthLimit + 10))}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A github owner carries some twenty members; the listing reads its login only.
+TEST(PageParse, KeepsOfAnOwnerObjectOnlyWhatIsRead)
+{
+    const QByteArray page = R"([{"name":"a","owner":{"login":"x","id":1,"type":"User"},)"
+                            R"("namespace":{"full_path":"g/s","path":"s","kind":"group","id":2}}])";
+    for (const nlohmann::json& parsed : {parsePage(page), parsePageCarefully(page)}) {
+        EXPECT_EQ(parsed[0]["owner"], nlohmann::json::parse(R"({"login":"x"})"));
+        EXPECT_EQ(parsed[0]["namespace"], nlohmann::json::parse(R"({"full_path":"g/s","path":"s"})"));
+    }
+}
 
 } // namespace
 } // namespace repodesk
