@@ -36,12 +36,12 @@ struct SeedRepository {
 
 struct SeedAccount {
     Kind kind = Kind::Github;
-    std::string login;             // user name; for bitbucket the user's nickname
-    std::string token;             // access token (bitbucket: the API token)
-    std::string workspace;         // bitbucket: owner segment of the paths (defaults to login)
-    std::string email;             // bitbucket: the basic-authentication user name
-    std::vector<std::string> orgs; // github, gitea: the organisations the user is a member of
+    std::string login;     // user name; for bitbucket the user's nickname
+    std::string token;     // access token (bitbucket: the API token)
+    std::string workspace; // bitbucket: owner segment of the paths (defaults to login)
+    std::string email;     // bitbucket: the basic-authentication user name
     std::vector<SeedRepository> repositories;
+    std::vector<std::string> orgs; // github, gitea: the organisations the user is a member of
 };
 
 class SeedError : public std::runtime_error {

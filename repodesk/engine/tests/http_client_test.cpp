@@ -203,7 +203,8 @@ TEST_F(HttpClientTest, SettingsStayForLaterCalls)
         EXPECT_EQ(headerValues(sent, "Accept"), QStringList({"application/vnd.hmrc.1.0+json"}));
         EXPECT_EQ(headerValues(sent, "Authorization"), QStringList({"bearer ghp_github_secret"}));
     }
-    EXPECT_EQ(IdHTTP1.responseCode(), 200);
+    // github refuses another vendor's media type, as it does today; the client still sent what it was set to.
+    EXPECT_EQ(IdHTTP1.responseCode(), 415);
 }
 
 TEST_F(HttpClientTest, ErrorStatusIsReturnedWithItsBody)
