@@ -7,6 +7,7 @@
 #include "hostsim/seed.h"
 #include "hostsim/state.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,11 @@ enum class FaultType {
     HugeBody,            // answer 200 with `bytes` bytes of one JSON text (0: without end), sent chunked
     Drip,                // carry the request out, send the answer one byte every `delayMs` milliseconds
     DeepNesting,         // carry the request out; the first repository's description nests `depth` arrays
+    // The service's rate-limit refusal, without carrying the request out: `status` (0: github
+    // 403, the others 429), Retry-After `retryAfter` seconds (-1: none); github with
+    // `resetIn` >= 0 its primary limit (x-ratelimit-remaining 0, x-ratelimit-reset `resetIn`
+    // seconds from now), else its secondary one. Only on the services' interfaces, not on git's.
+    RateLimit,
 };
 
 struct Fault {
@@ -69,6 +75,10 @@ struct Fault {
     std::string location;       // Redirect
     long long bytes = 0;        // HugeBody
     int depth = 0;              // DeepNesting
+    std::string bodyContains;   // applies only to requests whose body contains this text ("" = any)
+    int every = 0;              // hits only every `every`th matching request after `after` (0: each)
+    int retryAfter = -1;        // RateLimit
+    int resetIn = -1;           // RateLimit, github
 };
 
 class Server {
@@ -103,6 +113,14 @@ public:
     // github retired its source import API; by default the server answers it as github does
     // today (404). With the legacy switch on it answers and imports as it used to.
     void setGithubImportLegacy(bool legacy);
+    // github's primary rate limit: `budget` requests per token in each window of `window`,
+    // x-ratelimit-limit/remaining/reset/used on every github answer, 403 once spent. 0: none.
+    void setGithubBudget(int budget, std::chrono::seconds window);
+    // gitlab, gitea, bitbucket: at most `requests` in each window of `window`, 429 with
+    // Retry-After beyond them. 0: no limit.
+    void setRequestWindow(Kind kind, int requests, std::chrono::seconds window);
+    // gitea's migration request takes this long on the server before its work (0: no wait).
+    void setGiteaMigrationTime(std::chrono::milliseconds time);
 
     // A copy of an account's repositories (owner: login, or workspace for bitbucket).
     std::vector<Repository> repositories(Kind kind, const std::string& owner) const;
