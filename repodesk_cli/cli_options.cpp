@@ -16,7 +16,8 @@ const char* const kProgramHelp =
     "  list ACCOUNT [--json | --tsv]              the repositories of an account, in name order\n"
     "  create ACCOUNT NAME [--description TEXT] [--public]\n"
     "                                             a new repository (private unless --public)\n"
-    "  delete ACCOUNT NAME... [--yes]             deletes the named repositories\n"
+    "  delete ACCOUNT NAME... [--yes] [--skip-missing]\n"
+    "                                             deletes the named repositories\n"
     "  migrate ACCOUNT NAME... --to TARGET [--prefix] [--public]\n"
     "                                             copies them to a gitea or github account\n"
     "\n"
@@ -27,6 +28,7 @@ const char* const kProgramHelp =
     "  --quiet      no progress on standard error\n"
     "  --verbose    the HTTP traffic on standard error, secrets masked\n"
     "  --help       this text; SUBCOMMAND --help: the subcommand's\n"
+    "A first Ctrl-C stops after the requests in flight (exit code 1), a second at once.\n"
     "exit codes: 0 all done, 1 an operation failed, 2 usage or credentials error\n";
 
 const std::map<QString, const char*>& subcommandHelp()
@@ -43,10 +45,13 @@ const std::map<QString, const char*>& subcommandHelp()
         {QStringLiteral("create"), "usage: repodesk-cli create ACCOUNT NAME [--description TEXT] [--public]\n"
                                    "Creates an empty repository, private unless --public, and prints its clone\n"
                                    "address.\n"},
-        {QStringLiteral("delete"), "usage: repodesk-cli delete ACCOUNT NAME... [--yes]\n"
+        {QStringLiteral("delete"), "usage: repodesk-cli delete ACCOUNT NAME... [--yes] [--skip-missing]\n"
                                    "Deletes the named repositories of the account. Without --yes it lists what it\n"
                                    "will delete and asks for the account's label to be typed back, which needs a\n"
-                                   "terminal. Prints one line per repository and a summary.\n"},
+                                   "terminal. Every name must exist, or nothing is deleted; with --skip-missing a\n"
+                                   "name that is no longer there is reported as \"already gone: NAME\" and the\n"
+                                   "rest are deleted (to run a stopped deletion again). Prints one line per\n"
+                                   "repository and a summary.\n"},
         {QStringLiteral("migrate"),
          "usage: repodesk-cli migrate ACCOUNT NAME... --to TARGET [--prefix] [--public]\n"
          "Copies the named repositories of the account to TARGET, an account whose label names\n"
@@ -100,6 +105,8 @@ Options parseOptions(const QStringList& arguments)
             options.format = Format::tsv;
         else if (argument == QLatin1String("--yes"))
             options.yes = true;
+        else if (argument == QLatin1String("--skip-missing"))
+            options.skipMissing = true;
         else if (argument == QLatin1String("--public"))
             options.isPublic = true;
         else if (argument == QLatin1String("--description"))
@@ -136,6 +143,8 @@ Options parseOptions(const QStringList& arguments)
     const bool many = options.subcommand == Subcommand::remove || options.subcommand == Subcommand::migrate;
     if (operands.size() < needed || (!many && operands.size() > needed))
         throw UsageError("wrong number of operands; see --help");
+    if (options.skipMissing && options.subcommand != Subcommand::remove)
+        throw UsageError("--skip-missing is an option of delete");
     if (options.subcommand == Subcommand::migrate && options.to.isEmpty())
         throw UsageError("migrate needs --to TARGET");
     if (needed > 0)

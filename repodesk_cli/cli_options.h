@@ -20,6 +20,7 @@ struct Options {
     bool prefix = false;   // migrate: names start with the source's kind word
     Format format = Format::table;
     bool yes = false;
+    bool skipMissing = false; // delete: a name no longer there is said, not a failure
     bool quiet = false;
     bool verbose = false;
     bool keyStdin = false;

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 
 namespace repodesk {
 namespace {
@@ -118,7 +119,7 @@ TEST_P(CliList, ListsEveryRepositoryInTheTablesOrder)
     const Ran listed = run({"list", c.account, "--json"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
     EXPECT_TRUE(listed.err.isEmpty()) << listed.err.toStdString(); // no terminal: no progress
-    const std::vector<hostsim::RecordedRequest> cliGets = sent("GET");
+    std::vector<hostsim::RecordedRequest> cliGets = sent("GET");
     server.clearRequests();
 
     QJsonParseError error{};
@@ -139,8 +140,12 @@ TEST_P(CliList, ListsEveryRepositoryInTheTablesOrder)
     const std::unique_ptr<TForm1> form = window(c.label);
     form->ListClick();
     testing::waitForRun(*form);
-    const std::vector<hostsim::RecordedRequest> windowGets = sent("GET");
+    std::vector<hostsim::RecordedRequest> windowGets = sent("GET");
     ASSERT_EQ(cliGets.size(), windowGets.size());
+    // bitbucket's commits requests go a few at once: in any order.
+    const auto byTarget = [](const auto& one, const auto& other) { return one.target < other.target; };
+    std::sort(cliGets.begin(), cliGets.end(), byTarget);
+    std::sort(windowGets.begin(), windowGets.end(), byTarget);
     for (std::size_t i = 0; i < cliGets.size(); ++i) {
         EXPECT_EQ(cliGets[i].target, windowGets[i].target);
         EXPECT_EQ(cliGets[i].headers, windowGets[i].headers) << cliGets[i].target;
@@ -252,8 +257,11 @@ TEST_P(CliDelete, DeletesTheNamedRepositoriesWithYes)
     EXPECT_EQ(lines.last(), QString("deleted %1 of %1").arg(c.names.size()));
     const std::vector<hostsim::RecordedRequest> deletes = sent("DELETE");
     ASSERT_EQ(deletes.size(), std::size_t(c.names.size()));
-    EXPECT_EQ(deletes[0].target,
-              QUrl(QString::fromStdString(server.baseUrl(c.kind))).path().toStdString() + c.firstTarget);
+    // A few go at once: the first name's request is among them, in any place.
+    const std::string first = QUrl(QString::fromStdString(server.baseUrl(c.kind))).path().toStdString() + c.firstTarget;
+    EXPECT_TRUE(std::any_of(deletes.begin(), deletes.end(), [&](const auto& request) {
+        return request.target == first;
+    })) << first;
     for (const std::string& path : c.pathsGone)
         EXPECT_FALSE(server.repository(c.kind, c.owner, path).has_value()) << path;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Deleting a queue of repositories of one account, one after another, for the window and
-// repodesk-cli: what each answer said goes to a DeletionView, then what was not sent and
-// the summary line.
+// Deleting a queue of repositories of one account for the window and repodesk-cli, a few at
+// once where the service allows it (github one at a time, a second apart), waiting out rate
+// limits: what each answer said goes to a DeletionView in the queue's order, then what was
+// not done and the summary line.
 #include "repodesk/engine/run/batch_run.h"
 #include "repodesk/engine/services/service.h"
 
