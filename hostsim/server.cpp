@@ -79,6 +79,8 @@ struct Server::Impl {
     bool githubImportLegacy = false;
     std::vector<RecordedRequest> recorded;
     std::vector<ActiveFault> faults;
+    int inFlight = 0;
+    int mostInFlight = 0;
     std::chrono::milliseconds giteaMigrationTime{0};
     RateLimits limits; // guarded by its own mutex
 
@@ -134,10 +136,24 @@ void Server::Impl::handle(const httplib::Request& request, httplib::Response& re
 {
     std::optional<Fault> fault;
     std::chrono::milliseconds migrationTime{0};
+    // Counted from here until the answer is made (a dripping or cut body goes out after it).
+    struct InFlight {
+        Impl& impl;
+        explicit InFlight(Impl& server) : impl(server)
+        {
+            std::lock_guard lock(impl.mutex);
+            impl.mostInFlight = std::max(impl.mostInFlight, ++impl.inFlight);
+        }
+        ~InFlight()
+        {
+            std::lock_guard lock(impl.mutex);
+            --impl.inFlight;
+        }
+    } counted(*this);
     {
         std::lock_guard lock(mutex);
         migrationTime = giteaMigrationTime;
-        RecordedRequest record{request.method, request.target, {}, request.body};
+        RecordedRequest record{request.method, request.target, {}, request.body, std::chrono::steady_clock::now()};
         for (const auto& [name, value] : request.headers)
             if (!addedByLibrary(name))
                 record.headers.emplace_back(name, value);
@@ -378,6 +394,13 @@ void Server::clearRequests()
 {
     std::lock_guard lock(impl_->mutex);
     impl_->recorded.clear();
+    impl_->mostInFlight = impl_->inFlight;
+}
+
+int Server::mostInFlight() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->mostInFlight;
 }
 
 void Server::addFault(const Fault& fault)

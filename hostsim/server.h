@@ -36,6 +36,7 @@ struct RecordedRequest {
     std::string target; // path and query as sent, still percent-encoded
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    std::chrono::steady_clock::time_point received;
 
     // The first header of that name (compared without regard to case); empty if absent.
     std::string header(const std::string& name) const;
@@ -105,7 +106,10 @@ public:
     std::vector<RecordedRequest> requests() const;
     // The recorded requests of one method ("GET", "POST", ...), in the order received.
     std::vector<RecordedRequest> requests(const std::string& method) const;
+    // Also starts mostInFlight again.
     void clearRequests();
+    // The most requests the server was answering at one time since the start or clearRequests.
+    int mostInFlight() const;
 
     void addFault(const Fault& fault);
     void clearFaults();
