@@ -30,7 +30,11 @@ std::optional<milliseconds> retryAfter(const QByteArray& value, std::chrono::sys
         return std::nullopt;
     if (const auto delay = wholeSeconds(value))
         return seconds(*delay);
-    const QDateTime date = QDateTime::fromString(QString::fromLatin1(value.trimmed()), Qt::RFC2822Date);
+    // An HTTP date always says GMT, which Qt reads only as an offset.
+    QString text = QString::fromLatin1(value.trimmed());
+    if (text.endsWith(QLatin1String(" GMT")))
+        text = text.chopped(3) + QStringLiteral("+0000");
+    const QDateTime date = QDateTime::fromString(text, Qt::RFC2822Date);
     if (!date.isValid())
         return std::nullopt;
     const auto at = std::chrono::system_clock::time_point(milliseconds(date.toMSecsSinceEpoch()));

@@ -41,6 +41,7 @@ BatchEnd oneAfterAnother(RunContext& run, ServiceClients& clients, const BatchSt
         }
         const ItemEnd item = steps.report(i);
         tally(end, item);
+        run.progress(end.done, steps.count, steps.progressText(i));
         if (item == ItemEnd::last)
             break;
     }
