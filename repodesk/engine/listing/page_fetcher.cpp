@@ -10,7 +10,7 @@ namespace repodesk {
 
 namespace {
 
-// Far beyond any real account: 2,000 pages are 60,000 repositories at github's 30 a page.
+// Far beyond any real account: 2,000 pages are 100,000 repositories at gitea's 50 a page.
 constexpr int kPageCeiling = 2000;
 
 // Why the paging ends after page number although the service names a next page; empty
