@@ -56,6 +56,15 @@ private:
     std::vector<std::string> lines_;
 };
 
+std::vector<std::string> linesOf(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 TEST(Program, ServesTheDemoSeedOverTlsAndWritesCredentials)
 {
     const fs::path work = fs::temp_directory_path() / ("hostsim-program-" + std::to_string(getpid()));
@@ -67,10 +76,7 @@ TEST(Program, ServesTheDemoSeedOverTlsAndWritesCredentials)
     ASSERT_EQ(program.lines().size(), 5u);
     EXPECT_EQ(program.lines()[4], "ca " + (work / "hostsim-ca.pem").string());
 
-    std::ifstream in(credentials);
-    std::vector<std::string> records;
-    for (std::string line; std::getline(in, line);)
-        records.push_back(line);
+    const std::vector<std::string> records = linesOf(credentials);
     ASSERT_EQ(records.size(), 20u);
     EXPECT_EQ(fs::status(credentials).permissions() & fs::perms::others_read, fs::perms::none);
     const char* words[] = {"github", "gitlab", "gitea", "bitbucket"};
@@ -99,10 +105,7 @@ TEST(Program, NamesLocalhostInEveryAddressItGivesWhenAsked)
                             "--credentials-out", credentials, "--localhost"},
                            5);
     ASSERT_EQ(program.lines().size(), 5u);
-    std::ifstream in(credentials);
-    std::vector<std::string> records;
-    for (std::string line; std::getline(in, line);)
-        records.push_back(line);
+    const std::vector<std::string> records = linesOf(credentials);
     ASSERT_EQ(records.size(), 20u);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(records[5 * i + 2].rfind("https://localhost:", 0), 0u) << records[5 * i + 2];
@@ -128,10 +131,7 @@ TEST(Program, TakesTheRateLimitSwitches)
                             "--migration-ms", "10", "--slow", "1"},
                            4);
     ASSERT_EQ(program.lines().size(), 4u);
-    std::ifstream in(credentials);
-    std::vector<std::string> records;
-    for (std::string line; std::getline(in, line);)
-        records.push_back(line);
+    const std::vector<std::string> records = linesOf(credentials);
     ASSERT_EQ(records.size(), 20u);
     std::vector<long> github;
     for (int i = 0; i < 3; ++i)

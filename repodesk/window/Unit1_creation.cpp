@@ -44,7 +44,6 @@ void TForm1::CreateClick()
 
     const NewRepository repository{ui->LabeledEdit1->text(), ui->LabeledEdit2->text(), ui->CheckBox1->isChecked()};
     startRun([this, account, repository](RunContext& run) {
-        run.progress(0, 0, QStringLiteral("creating ") + shownLine(repository.name));
         const std::optional<CreationResult> made = createOn(*makeService(account, clients_), run, repository);
         if (!made) {
             run.toWindow([this, name = repository.name] {

@@ -1,6 +1,6 @@
 #pragma once
-// Creating one repository for the window and repodesk-cli: the request waits out the
-// service's rate limits as every request of a run does.
+// Creating one repository for the window and repodesk-cli: the progress says "creating
+// <name>", and the request waits out the service's rate limits as every request of a run does.
 #include "repodesk/engine/run/run_context.h"
 #include "repodesk/engine/services/service.h"
 

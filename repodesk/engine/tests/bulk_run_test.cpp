@@ -251,6 +251,23 @@ TEST_F(Bulk, StopDuringAWaitEndsItAtOnceAndSaysWhatWasNotDone)
     EXPECT_TRUE(server.repository(Kind::Github, "octo", "a").has_value());
 }
 
+// On the machine's own clock: the simulator's budget comes back at its own reset.
+TEST_F(Bulk, GithubsSpentBudgetIsWaitedForUntilItsReset)
+{
+    clients.pacing = RequestPacing();
+    clients.pacing.mutationGap = milliseconds(0);
+    server.setGithubBudget(3, std::chrono::seconds(1));
+    RecordedRun run;
+    DeletionLines view;
+    deleteNames(kGithub, bulkNames().mid(0, 5), run, view);
+    EXPECT_EQ(view.lines.last(), "deleted 5 of 5");
+    const auto deletes = server.requests("DELETE");
+    ASSERT_EQ(deletes.size(), 6u); // the fourth was refused once
+    EXPECT_EQ(deletes[3].target, deletes[4].target);
+    EXPECT_FALSE(run.texts().filter(QRegularExpression("^github rate limit: waiting [12] s$")).isEmpty())
+        << run.texts().join('\n').toStdString();
+}
+
 TEST_F(Bulk, NoRequestOfTheRunGoesOutBeforeTheWaitIsOver)
 {
     Fault refusal{FaultType::RateLimit, deletionTarget(kGitea, "bulk-4")};
