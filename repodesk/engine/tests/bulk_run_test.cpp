@@ -343,7 +343,7 @@ class InFlight : public Bulk, public ::testing::WithParamInterface<FlightCase> {
 TEST_P(InFlight, KeepTheQueuesOrderAndLeaveTheSettingsAsOneAtATime)
 {
     const FlightCase& c = GetParam();
-    late("bulk-", 150);
+    late("bulk-", 250);
     RecordedRun run;
     DeletionLines view;
     server.clearRequests();
@@ -399,7 +399,7 @@ TEST_F(Bulk, StopSendsNothingNewAndWaitsForTheRequestsInFlight)
 
 TEST_F(Bulk, BitbucketCommitsRequestsGoAFewAtOnceInTheAnswersOrder)
 {
-    late("/commits", 150);
+    late("/commits", 250);
     RecordedRun run;
     const std::unique_ptr<HostingService> bitbucket = makeService(account(kBitbucket), clients);
     std::vector<int> positions;
@@ -419,7 +419,7 @@ TEST_F(Bulk, BitbucketCommitsRequestsGoAFewAtOnceInTheAnswersOrder)
 
 TEST_F(Bulk, GiteaMigrationsGoThreeAtOnceInTheQueuesOrder)
 {
-    late("/repos/migrate", 200);
+    late("/repos/migrate", 300);
     const Account source = account(kGitea);
     Account target = account(kGitea);
     target.label = "gitea-target";
