@@ -12,7 +12,7 @@ long long epochSeconds()
         .count();
 }
 
-// github's own words ([RL]: observed, as the documentation gives none).
+// github's own words, as reported by its users (its documentation gives none).
 const char* const kPrimaryMessage = "API rate limit exceeded for user ID 1.";
 const char* const kSecondaryMessage =
     "You have exceeded a secondary rate limit. Please wait a few minutes before you try again.";
@@ -71,7 +71,7 @@ void answerRateLimited(Kind kind, const Fault& fault, httplib::Response& respons
         response.set_header("RateLimit-Remaining", "0");
         break;
     case Kind::Gitea:
-        // gitea has no limit of its own; a proxy in front of it answers so (UNCONFIRMED).
+        // gitea documents no limit of its own: a proxy in front of it answers so.
         response.status = status;
         response.set_content("Too Many Requests\n", "text/plain");
         break;
