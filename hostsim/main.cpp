@@ -12,8 +12,20 @@ namespace {
 
 const char* const usage =
     "usage: hostsim --seed FILE [--tls [--ca-dir DIR]] [--port N] [--credentials-out FILE] [--slow MS] [--localhost]\n"
+    "               [--github-budget N/SECONDS] [--rate-window N/SECONDS] [--refuse-every N/SECONDS]\n"
+    "               [--migration-ms MS]\n"
     "  --slow MS      every answer comes MS milliseconds late, as from a slow service\n"
-    "  --localhost    the addresses it gives name localhost rather than 127.0.0.1\n";
+    "  --localhost    the addresses it gives name localhost rather than 127.0.0.1\n"
+    "  --github-budget N/SECONDS   github's primary limit: N requests per token in each SECONDS\n"
+    "  --rate-window N/SECONDS     gitlab, gitea, bitbucket: N requests in each SECONDS, then 429\n"
+    "  --refuse-every N/SECONDS    every Nth request refused as a rate limit with Retry-After SECONDS\n"
+    "  --migration-ms MS           a gitea migration takes MS milliseconds on the server\n";
+
+// "N/SECONDS", each a decimal number of at most 6 digits, N from 1.
+struct Rate {
+    int count = 0;
+    int seconds = 0;
+};
 
 struct Arguments {
     std::string seed;
@@ -23,6 +35,10 @@ struct Arguments {
     bool namedLocalhost = false;
     int port = 0;
     int slowMs = 0;
+    int migrationMs = 0;
+    Rate githubBudget;
+    Rate rateWindow;
+    Rate refuseEvery;
 };
 
 // A decimal number of at most `digits` digits; -1 otherwise.
@@ -31,6 +47,15 @@ int number(const std::string& text, std::size_t digits)
     if (text.empty() || text.size() > digits || text.find_first_not_of("0123456789") != std::string::npos)
         return -1;
     return std::stoi(text);
+}
+
+bool rate(const std::string& text, Rate& into)
+{
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos)
+        return false;
+    into = {number(text.substr(0, slash), 6), number(text.substr(slash + 1), 6)};
+    return into.count > 0 && into.seconds >= 0;
 }
 
 bool parse(int argc, char** argv, Arguments& arguments)
@@ -55,6 +80,19 @@ bool parse(int argc, char** argv, Arguments& arguments)
         } else if (option == "--slow" && hasValue) {
             arguments.slowMs = number(argv[++i], 6);
             if (arguments.slowMs < 0)
+                return false;
+        } else if (option == "--migration-ms" && hasValue) {
+            arguments.migrationMs = number(argv[++i], 7);
+            if (arguments.migrationMs < 0)
+                return false;
+        } else if (option == "--github-budget" && hasValue) {
+            if (!rate(argv[++i], arguments.githubBudget))
+                return false;
+        } else if (option == "--rate-window" && hasValue) {
+            if (!rate(argv[++i], arguments.rateWindow))
+                return false;
+        } else if (option == "--refuse-every" && hasValue) {
+            if (!rate(argv[++i], arguments.refuseEvery))
                 return false;
         } else {
             return false;
@@ -107,11 +145,25 @@ int main(int argc, char** argv)
         hostsim::Server server(
             seed, hostsim::ServerOptions{arguments.tls, arguments.caDir, arguments.port, {}, arguments.namedLocalhost});
         server.start();
+        // One fault answers a request: a refusal comes at once, without the latency below.
+        if (arguments.refuseEvery.count > 0) {
+            hostsim::Fault refusal{hostsim::FaultType::RateLimit};
+            refusal.every = arguments.refuseEvery.count;
+            refusal.retryAfter = arguments.refuseEvery.seconds;
+            server.addFault(refusal);
+        }
         if (arguments.slowMs > 0) {
             hostsim::Fault slow{hostsim::FaultType::Delay};
             slow.delayMs = arguments.slowMs;
             server.addFault(slow);
         }
+        if (arguments.githubBudget.count > 0)
+            server.setGithubBudget(arguments.githubBudget.count, std::chrono::seconds(arguments.githubBudget.seconds));
+        if (arguments.rateWindow.count > 0)
+            for (hostsim::Kind kind : {hostsim::Kind::Gitlab, hostsim::Kind::Gitea, hostsim::Kind::Bitbucket})
+                server.setRequestWindow(kind, arguments.rateWindow.count,
+                                        std::chrono::seconds(arguments.rateWindow.seconds));
+        server.setGiteaMigrationTime(std::chrono::milliseconds(arguments.migrationMs));
         if (!arguments.credentialsOut.empty() && !writeCredentials(arguments.credentialsOut, seed, server)) {
             std::cerr << "hostsim: cannot write " << arguments.credentialsOut << ": " << std::strerror(errno) << "\n";
             return 1;

@@ -4,6 +4,7 @@
 #include "hostsim/faults.h"
 #include "hostsim/git_http.h"
 #include "hostsim/git_store.h"
+#include "hostsim/rate_limits.h"
 #include "hostsim/tls_ca.h"
 
 #include <algorithm>
@@ -79,6 +80,10 @@ struct Server::Impl {
     bool gitlabDotCom = false;
     std::vector<RecordedRequest> recorded;
     std::vector<ActiveFault> faults;
+    int inFlight = 0;
+    int mostInFlight = 0;
+    std::chrono::milliseconds giteaMigrationTime{0};
+    RateLimits limits; // guarded by its own mutex
 
     TemporaryDirectory caDirectory;
     std::string caFile;
@@ -105,19 +110,21 @@ struct Server::Impl {
     }
 
     void handle(const httplib::Request& request, httplib::Response& response);
-    std::optional<Fault> faultFor(const std::string& target);
+    std::optional<Fault> faultFor(const httplib::Request& request);
     void dispatch(const httplib::Request& request, httplib::Response& response);
 };
 
-std::optional<Fault> Server::Impl::faultFor(const std::string& target)
+std::optional<Fault> Server::Impl::faultFor(const httplib::Request& request)
 {
     std::optional<Fault> chosen;
     for (ActiveFault& active : faults) {
-        if (target.find(active.fault.targetContains) == std::string::npos)
+        if (request.target.find(active.fault.targetContains) == std::string::npos ||
+            request.body.find(active.fault.bodyContains) == std::string::npos)
             continue;
         ++active.seen;
-        const bool due =
-            active.seen > active.fault.after && (active.fault.times < 0 || active.fired < active.fault.times);
+        const int past = active.seen - active.fault.after;
+        const bool due = past > 0 && (active.fault.every <= 0 || past % active.fault.every == 0) &&
+                         (active.fault.times < 0 || active.fired < active.fault.times);
         if (due && !chosen) {
             ++active.fired;
             chosen = active.fault;
@@ -129,14 +136,30 @@ std::optional<Fault> Server::Impl::faultFor(const std::string& target)
 void Server::Impl::handle(const httplib::Request& request, httplib::Response& response)
 {
     std::optional<Fault> fault;
+    std::chrono::milliseconds migrationTime{0};
+    // Counted from here until the answer is made (a dripping or cut body goes out after it).
+    struct InFlight {
+        Impl& impl;
+        explicit InFlight(Impl& server) : impl(server)
+        {
+            std::lock_guard lock(impl.mutex);
+            impl.mostInFlight = std::max(impl.mostInFlight, ++impl.inFlight);
+        }
+        ~InFlight()
+        {
+            std::lock_guard lock(impl.mutex);
+            --impl.inFlight;
+        }
+    } counted(*this);
     {
         std::lock_guard lock(mutex);
-        RecordedRequest record{request.method, request.target, {}, request.body};
+        migrationTime = giteaMigrationTime;
+        RecordedRequest record{request.method, request.target, {}, request.body, std::chrono::steady_clock::now()};
         for (const auto& [name, value] : request.headers)
             if (!addedByLibrary(name))
                 record.headers.emplace_back(name, value);
         recorded.push_back(std::move(record));
-        fault = faultFor(request.target);
+        fault = faultFor(request);
     }
     const FaultType type = fault ? fault->type : FaultType::Delay;
     if (fault && type == FaultType::Delay)
@@ -152,6 +175,14 @@ void Server::Impl::handle(const httplib::Request& request, httplib::Response& re
         return answerRedirect(*fault, response);
     if (fault && type == FaultType::HugeBody)
         return answerHugeBody(*fault, response);
+    const std::optional<Kind> kind = apiKind(request.target);
+    if (fault && type == FaultType::RateLimit && kind)
+        return answerRateLimited(*kind, *fault, response);
+    if (kind && limits.refuses(*kind, request, response))
+        return;
+    // gitea clones the source before it answers a migration.
+    if (kind == Kind::Gitea && request.method == "POST" && request.path.ends_with("/repos/migrate"))
+        std::this_thread::sleep_for(migrationTime);
 
     const bool repeated = fault && (type == FaultType::RepeatedPage || type == FaultType::EndlessPages);
     try {
@@ -166,6 +197,8 @@ void Server::Impl::handle(const httplib::Request& request, httplib::Response& re
     } catch (const std::exception& error) {
         answerJson(response, 500, Json{{"message", std::string("Internal Server Error: ") + error.what()}});
     }
+    if (kind)
+        limits.announce(*kind, request, response);
 
     if (fault && type == FaultType::Rewrite && !fault->find.empty()) {
         for (size_t at = response.body.find(fault->find); at != std::string::npos;
@@ -362,6 +395,13 @@ void Server::clearRequests()
 {
     std::lock_guard lock(impl_->mutex);
     impl_->recorded.clear();
+    impl_->mostInFlight = impl_->inFlight;
+}
+
+int Server::mostInFlight() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->mostInFlight;
 }
 
 void Server::addFault(const Fault& fault)
@@ -386,6 +426,22 @@ void Server::setGitlabDotCom(bool dotCom)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->gitlabDotCom = dotCom;
+}
+
+void Server::setGithubBudget(int budget, std::chrono::seconds window)
+{
+    impl_->limits.setGithubBudget(budget, window);
+}
+
+void Server::setRequestWindow(Kind kind, int requests, std::chrono::seconds window)
+{
+    impl_->limits.setRequestWindow(kind, requests, window);
+}
+
+void Server::setGiteaMigrationTime(std::chrono::milliseconds time)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->giteaMigrationTime = time;
 }
 
 std::vector<Repository> Server::repositories(Kind kind, const std::string& owner) const

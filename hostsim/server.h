@@ -7,6 +7,7 @@
 #include "hostsim/seed.h"
 #include "hostsim/state.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@ struct RecordedRequest {
     std::string target; // path and query as sent, still percent-encoded
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    std::chrono::steady_clock::time_point received;
 
     // The first header of that name (compared without regard to case); empty if absent.
     std::string header(const std::string& name) const;
@@ -55,6 +57,11 @@ enum class FaultType {
     HugeBody,            // answer 200 with `bytes` bytes of one JSON text (0: without end), sent chunked
     Drip,                // carry the request out, send the answer one byte every `delayMs` milliseconds
     DeepNesting,         // carry the request out; the first repository's description nests `depth` arrays
+    // The service's rate-limit refusal, without carrying the request out: `status` (0: github
+    // 403, the others 429), Retry-After `retryAfter` seconds (-1: none); github with
+    // `resetIn` >= 0 its primary limit (x-ratelimit-remaining 0, x-ratelimit-reset `resetIn`
+    // seconds from now), else its secondary one. Only on the services' interfaces, not on git's.
+    RateLimit,
 };
 
 struct Fault {
@@ -69,6 +76,10 @@ struct Fault {
     std::string location;       // Redirect
     long long bytes = 0;        // HugeBody
     int depth = 0;              // DeepNesting
+    std::string bodyContains;   // applies only to requests whose body contains this text ("" = any)
+    int every = 0;              // hits only every `every`th matching request after `after` (0: each)
+    int retryAfter = -1;        // RateLimit
+    int resetIn = -1;           // RateLimit, github
 };
 
 class Server {
@@ -95,7 +106,10 @@ public:
     std::vector<RecordedRequest> requests() const;
     // The recorded requests of one method ("GET", "POST", ...), in the order received.
     std::vector<RecordedRequest> requests(const std::string& method) const;
+    // Also starts mostInFlight again.
     void clearRequests();
+    // The most requests the server was answering at one time since the start or clearRequests.
+    int mostInFlight() const;
 
     void addFault(const Fault& fault);
     void clearFaults();
@@ -106,6 +120,14 @@ public:
     // gitlab marks a deleted project and removes a marked one at once when asked to; with the
     // dot-com switch on it refuses the second, as GitLab.com does.
     void setGitlabDotCom(bool dotCom);
+    // github's primary rate limit: `budget` requests per token in each window of `window`,
+    // x-ratelimit-limit/remaining/reset/used on every github answer, 403 once spent. 0: none.
+    void setGithubBudget(int budget, std::chrono::seconds window);
+    // gitlab, gitea, bitbucket: at most `requests` in each window of `window`, 429 with
+    // Retry-After beyond them. 0: no limit.
+    void setRequestWindow(Kind kind, int requests, std::chrono::seconds window);
+    // gitea's migration request takes this long on the server before its work (0: no wait).
+    void setGiteaMigrationTime(std::chrono::milliseconds time);
 
     // A copy of an account's repositories (owner: login, an organisation, or workspace for bitbucket).
     std::vector<Repository> repositories(Kind kind, const std::string& owner) const;

@@ -16,7 +16,7 @@ const char* const kProgramHelp =
     "  list ACCOUNT [--json | --tsv]              the repositories of an account, in name order\n"
     "  create ACCOUNT NAME [--description TEXT] [--public]\n"
     "                                             a new repository (private unless --public)\n"
-    "  delete ACCOUNT NAME... [--yes] [--permanently]\n"
+    "  delete ACCOUNT NAME... [--yes] [--permanently] [--skip-missing]\n"
     "                                             deletes the named repositories\n"
     "  migrate ACCOUNT NAME... --to TARGET [--prefix] [--public]\n"
     "                                             copies them to a gitea or github account\n"
@@ -29,6 +29,7 @@ const char* const kProgramHelp =
     "  --quiet      no progress on standard error\n"
     "  --verbose    the HTTP traffic on standard error, secrets masked\n"
     "  --help       this text; SUBCOMMAND --help: the subcommand's\n"
+    "A first Ctrl-C stops after the requests in flight (exit code 1), a second at once.\n"
     "exit codes: 0 all done, 1 an operation failed, 2 usage or credentials error\n";
 
 const std::map<QString, const char*>& subcommandHelp()
@@ -48,14 +49,16 @@ const std::map<QString, const char*>& subcommandHelp()
                                    "Creates an empty repository, private unless --public, and prints its clone\n"
                                    "address.\n"},
         {QStringLiteral("delete"),
-         "usage: repodesk-cli delete ACCOUNT NAME... [--yes] [--permanently]\n"
+         "usage: repodesk-cli delete ACCOUNT NAME... [--yes] [--permanently] [--skip-missing]\n"
          "Deletes the named repositories of the account. NAME is a repository's name (or gitlab's\n"
          "path, bitbucket's slug), or OWNER/NAME; a name that several owners have is refused.\n"
          "Without --yes it lists what it will delete and asks for the account's label to be typed\n"
-         "back, which needs a terminal. Prints one line per repository and a summary. gitlab only\n"
-         "marks a project for deletion and removes it after its retention period; --permanently\n"
-         "removes a project marked already at once, where the instance allows it (GitLab.com\n"
-         "does not).\n"},
+         "back, which needs a terminal. Every name must exist, or nothing is deleted; with\n"
+         "--skip-missing a name that is no longer there is reported as \"already gone: NAME\" and\n"
+         "the rest are deleted (to run a stopped deletion again). Prints one line per repository\n"
+         "and a summary. gitlab only marks a project for deletion and removes it after its\n"
+         "retention period; --permanently removes a project marked already at once, where the\n"
+         "instance allows it (GitLab.com does not).\n"},
         {QStringLiteral("migrate"),
          "usage: repodesk-cli migrate ACCOUNT NAME... --to TARGET [--prefix] [--public]\n"
          "Copies the named repositories of the account to TARGET, an account whose label names\n"
@@ -113,6 +116,8 @@ Options parseOptions(const QStringList& arguments)
             options.yes = true;
         else if (argument == QLatin1String("--permanently"))
             options.permanently = true;
+        else if (argument == QLatin1String("--skip-missing"))
+            options.skipMissing = true;
         else if (argument == QLatin1String("--public"))
             options.isPublic = true;
         else if (argument == QLatin1String("--description"))
@@ -149,6 +154,8 @@ Options parseOptions(const QStringList& arguments)
     const bool many = options.subcommand == Subcommand::remove || options.subcommand == Subcommand::migrate;
     if (operands.size() < needed || (!many && operands.size() > needed))
         throw UsageError("wrong number of operands; see --help");
+    if (options.skipMissing && options.subcommand != Subcommand::remove)
+        throw UsageError("--skip-missing is an option of delete");
     if (options.subcommand == Subcommand::migrate && options.to.isEmpty())
         throw UsageError("migrate needs --to TARGET");
     if (needed > 0)

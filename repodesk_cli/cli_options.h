@@ -21,6 +21,7 @@ struct Options {
     Format format = Format::table;
     bool yes = false;
     bool permanently = false; // delete: gitlab projects marked for deletion are removed at once
+    bool skipMissing = false; // delete: a name no longer there is said, not a failure
     bool quiet = false;
     bool verbose = false;
     bool keyStdin = false;

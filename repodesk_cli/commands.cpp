@@ -4,8 +4,10 @@
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/listing/listing_run.h"
 #include "repodesk/engine/migration/migration_run.h"
+#include "repodesk/engine/run/creation_run.h"
 #include "repodesk/engine/run/deletion_run.h"
 #include "repodesk_cli/credentials_session.h"
+#include "repodesk_cli/interruption.h"
 #include "repodesk_cli/listing_output.h"
 #include "repodesk_cli/terminal.h"
 #include "repodesk_cli/terminal_run.h"
@@ -85,6 +87,8 @@ bool listEach(HostingService& service, ServiceClients& clients, const Options& o
         failure = QStringLiteral("listing refused: ") + result.refused;
     } else if (!result.cut.isEmpty()) {
         failure = result.cut;
+    } else if (!result.cancelled.isEmpty()) {
+        failure = result.cancelled;
     }
     if (failure.isEmpty())
         return true;
@@ -131,7 +135,15 @@ int create(const Options& options, const Account& account)
 {
     ServiceClients clients;
     const std::unique_ptr<HostingService> service = serviceOf(account, clients);
-    const CreationResult result = service->create({options.names.first(), options.description, !options.isPublic});
+    TerminalRun run(showsProgress(options));
+    const NewRepository repository{options.names.first(), options.description, !options.isPublic};
+    const std::optional<CreationResult> made = createOn(*service, run, repository);
+    run.clearLine();
+    if (!made) {
+        printLine(stderr, QStringLiteral("repodesk-cli: not created, cancelled: ") + shownLine(repository.name));
+        return 1;
+    }
+    const CreationResult& result = *made;
     if (!result.created) {
         printLine(stderr, QStringLiteral("repodesk-cli: create failed: ") + outcomeLine(result.outcome));
         return 1;
@@ -183,8 +195,9 @@ bool answersTo(const ListedRepository& repository, const QString& given)
 }
 
 // The account's repositories that the names name, from a listing: every name must be there,
-// or nothing is done (said on standard error, with notDone). A name that several
-// repositories answer to (the same name under two owners) is a usage error naming them.
+// or nothing is done (said on standard error, with notDone); with --skip-missing a name no
+// longer there is said on standard output ("already gone: <name>") and left out. A name that
+// several repositories answer to (the same name under two owners) is a usage error naming them.
 std::optional<std::vector<ListedRepository>> listedByName(HostingService& service, ServiceClients& clients,
                                                           const Options& options, const Account& account,
                                                           const char* notDone)
@@ -197,6 +210,10 @@ std::optional<std::vector<ListedRepository>> listedByName(HostingService& servic
         std::vector<const ListedRepository*> found;
         std::copy_if(listing.repositories.begin(), listing.repositories.end(), std::back_inserter(found),
                      [&](const ListedRepository* repository) { return answersTo(*repository, name); });
+        if (found.empty() && options.skipMissing) {
+            printLine(stdout, QStringLiteral("already gone: ") + shownLine(name));
+            continue;
+        }
         if (found.empty()) {
             printLine(stderr, QStringLiteral("repodesk-cli: %1 has no repository \"%2\"; nothing was %3")
                                   .arg(shownLine(account.label), shownLine(name), QString::fromLatin1(notDone)));
@@ -264,7 +281,8 @@ int remove(const Options& options, const Account& account)
     // The listing says which names exist, whose they are, and gitlab's path of each.
     const std::optional<std::vector<ListedRepository>> doomed =
         listedByName(*service, clients, options, account, "deleted");
-    if (!doomed || !confirmed(options, account, *doomed))
+    // Nothing left to delete needs no confirmation (--skip-missing).
+    if (!doomed || (!doomed->empty() && !confirmed(options, account, *doomed)))
         return 1;
     std::vector<DeletionItem> queue;
     for (const ListedRepository& repository : *doomed)
@@ -332,12 +350,8 @@ int migrate(const Options& options, const AccountFile& file, const Account& acco
     return exitCodeOf(migrateEach(job, queue, clients, run, view));
 }
 
-} // namespace
-
-int runCommand(const Options& options, const AccountFile& file)
+int runOperation(const Options& options, const AccountFile& file)
 {
-    if (options.subcommand == Subcommand::accounts)
-        return accounts(file);
     const Account account = file.accounts.at(accountIndex(file.accounts, options.account));
     switch (options.subcommand) {
     case Subcommand::list:
@@ -352,6 +366,18 @@ int runCommand(const Options& options, const AccountFile& file)
         break;
     }
     return accounts(file);
+}
+
+} // namespace
+
+int runCommand(const Options& options, const AccountFile& file)
+{
+    if (options.subcommand == Subcommand::accounts)
+        return accounts(file);
+    const Interruption interruption;
+    const int code = runOperation(options, file);
+    // A stopped operation did not do all it was asked to, whatever it got to.
+    return Interruption::happened() && code == 0 ? 1 : code;
 }
 
 } // namespace repodesk::cli

@@ -1,5 +1,5 @@
 // Lists 10,000 repositories through the real window (offscreen) for a gitea account
-// (200 pages of 50) and a github account (pages of the service's default size), and
+// (200 pages of 50) and a github account (100 pages of 100), and
 // times the same HTTP requests made alone with the same client in the same run. The
 // clock runs from the click to the window's runFinished signal (the last row shown).
 // Beside the ratio: the time to the first row shown, and the longest time the window's

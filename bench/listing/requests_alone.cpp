@@ -26,7 +26,7 @@ Requests requestsAlone(repodesk::HttpClient& client, const QString& base, bool g
         }
     } else {
         client.addCustomHeader("Authorization: bearer token-github");
-        for (QString address = base + "/user/repos"; !address.isEmpty();) {
+        for (QString address = base + "/user/repos?per_page=100"; !address.isEmpty();) {
             address = repodesk::nextLink(client.get(address).header("Link"), address);
             counted();
         }

@@ -56,6 +56,15 @@ private:
     std::vector<std::string> lines_;
 };
 
+std::vector<std::string> linesOf(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 TEST(Program, ServesTheDemoSeedOverTlsAndWritesCredentials)
 {
     const fs::path work = fs::temp_directory_path() / ("hostsim-program-" + std::to_string(getpid()));
@@ -67,10 +76,7 @@ TEST(Program, ServesTheDemoSeedOverTlsAndWritesCredentials)
     ASSERT_EQ(program.lines().size(), 5u);
     EXPECT_EQ(program.lines()[4], "ca " + (work / "hostsim-ca.pem").string());
 
-    std::ifstream in(credentials);
-    std::vector<std::string> records;
-    for (std::string line; std::getline(in, line);)
-        records.push_back(line);
+    const std::vector<std::string> records = linesOf(credentials);
     ASSERT_EQ(records.size(), 20u);
     EXPECT_EQ(fs::status(credentials).permissions() & fs::perms::others_read, fs::perms::none);
     const char* words[] = {"github", "gitlab", "gitea", "bitbucket"};
@@ -100,10 +106,7 @@ TEST(Program, NamesLocalhostInEveryAddressItGivesWhenAsked)
                             "--credentials-out", credentials, "--localhost"},
                            5);
     ASSERT_EQ(program.lines().size(), 5u);
-    std::ifstream in(credentials);
-    std::vector<std::string> records;
-    for (std::string line; std::getline(in, line);)
-        records.push_back(line);
+    const std::vector<std::string> records = linesOf(credentials);
     ASSERT_EQ(records.size(), 20u);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(records[5 * i + 2].rfind("https://localhost:", 0), 0u) << records[5 * i + 2];
@@ -116,6 +119,42 @@ TEST(Program, NamesLocalhostInEveryAddressItGivesWhenAsked)
     EXPECT_EQ(reply.status, 200) << reply.error;
     EXPECT_NE(reply.header("Link").find("<https://localhost:"), std::string::npos) << reply.header("Link");
     fs::remove_all(work);
+}
+
+// The rate limits and the latency as the program's switches.
+TEST(Program, TakesTheRateLimitSwitches)
+{
+    const fs::path work = fs::temp_directory_path() / ("hostsim-limits-" + std::to_string(getpid()));
+    fs::create_directories(work);
+    const std::string credentials = (work / "noenc-urls-pats.txt").string();
+    RunningProgram program({HOSTSIM_PROGRAM, "--seed", HOSTSIM_DEMO_SEED, "--credentials-out", credentials,
+                            "--github-budget", "2/60", "--rate-window", "3/60", "--refuse-every", "100/4",
+                            "--migration-ms", "10", "--slow", "1"},
+                           4);
+    ASSERT_EQ(program.lines().size(), 4u);
+    const std::vector<std::string> records = linesOf(credentials);
+    ASSERT_EQ(records.size(), 20u);
+    std::vector<long> github;
+    for (int i = 0; i < 3; ++i)
+        github.push_back(send(Call{"GET", records[2] + "/user/repos", {"Authorization: token " + records[4]}}).status);
+    EXPECT_EQ(github, (std::vector<long>{200, 200, 403}));
+    std::vector<long> gitea;
+    for (int i = 0; i < 4; ++i)
+        gitea.push_back(send(Call{"GET", records[12] + "/user/repos", {"Authorization: token " + records[14]}}).status);
+    EXPECT_EQ(gitea, (std::vector<long>{200, 200, 200, 429}));
+    fs::remove_all(work);
+}
+
+TEST(Program, RefusesSwitchesThatDoNotParse)
+{
+    for (const char* bad : {"--github-budget 5", "--rate-window 0/60", "--refuse-every x/2", "--migration-ms -1"}) {
+        const std::string command = std::string(HOSTSIM_PROGRAM) + " --seed " + HOSTSIM_DEMO_SEED + " " + bad + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        char text[256] = "";
+        fgets(text, sizeof text, pipe);
+        EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 2) << bad;
+        EXPECT_EQ(std::string(text).rfind("usage: hostsim", 0), 0u) << bad << ": " << text;
+    }
 }
 
 TEST(Program, RefusesABadSeedWithAMessage)

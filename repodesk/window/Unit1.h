@@ -65,6 +65,8 @@ public:
                           QString* failure = nullptr);
     // The limits of gitea's migration request (tests shorten them).
     void setMigrationLimits(const HttpLimits& limits) { clients_.migrationLimits = limits; }
+    // How runs pace their requests and wait for rate limits (tests make the waits short).
+    void setPacing(const RequestPacing& pacing) { clients_.pacing = pacing; }
 
     // An operation runs: from its click until its last result is shown.
     bool isRunning() const { return run_->isRunning(); }

@@ -2,6 +2,7 @@
 #include "common/widgets/captions.h"
 #include "repodesk/engine/accounts/kinds.h"
 #include "repodesk/engine/http/answer_text.h"
+#include "repodesk/engine/run/creation_run.h"
 #include "repodesk/window/Unit1.h"
 #include "repodesk/window/prompts.h"
 #include "ui_Unit1.h"
@@ -43,9 +44,14 @@ void TForm1::CreateClick()
 
     const NewRepository repository{ui->LabeledEdit1->text(), ui->LabeledEdit2->text(), ui->CheckBox1->isChecked()};
     startRun([this, account, repository](RunContext& run) {
-        run.progress(0, 0, QStringLiteral("creating ") + shownLine(repository.name));
-        const CreationResult result = makeService(account, clients_)->create(repository);
-        run.toWindow([this, account, result] {
+        const std::optional<CreationResult> made = createOn(*makeService(account, clients_), run, repository);
+        if (!made) {
+            run.toWindow([this, name = repository.name] {
+                ui->Memo1->appendLine(QStringLiteral("not created, cancelled: ") + shownLine(name));
+            });
+            return;
+        }
+        run.toWindow([this, account, result = *made] {
             if (!showCreation(account.kind, account.url, result)) {
                 prompts_.message(this, QStringLiteral("repository creation failed"));
                 return;

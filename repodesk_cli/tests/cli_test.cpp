@@ -11,6 +11,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTest>
+#include <algorithm>
+#include <csignal>
 
 namespace repodesk {
 namespace {
@@ -52,17 +55,45 @@ protected:
         credentials::writeLinesAtomically(credentialsPath(file), lines);
     }
 
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", config.path());
+        environment.insert("CURL_CA_BUNDLE", QString::fromStdString(server.caFile()));
+        environment.remove("QT_LOGGING_RULES");
+        return environment;
+    }
+
+    // The program running while the test acts on it (signals), standard input closed.
+    std::unique_ptr<QProcess> start(const QStringList& arguments) const
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment());
+        process->start(QStringLiteral(REPODESK_CLI), arguments);
+        process->closeWriteChannel();
+        return process;
+    }
+    void interrupt(const QProcess& process) const { ::kill(pid_t(process.processId()), SIGINT); }
+    // Waits until the server has received a request whose target holds part.
+    bool waitForRequest(const std::string& part) const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                for (const auto& request : server.requests())
+                    if (request.target.find(part) != std::string::npos)
+                        return true;
+                return false;
+            },
+            30000);
+    }
+
     // outputFile: standard output goes there rather than into Ran::out.
     Ran run(const QStringList& arguments, const QByteArray& input = QByteArray(), const QString& outputFile = {})
     {
         QProcess process;
         if (!outputFile.isEmpty())
             process.setStandardOutputFile(outputFile);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_CONFIG_HOME", config.path());
-        environment.insert("CURL_CA_BUNDLE", QString::fromStdString(server.caFile()));
-        environment.remove("QT_LOGGING_RULES");
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(environment());
         process.start(QStringLiteral(REPODESK_CLI), arguments);
         process.write(input);
         process.closeWriteChannel();
@@ -119,7 +150,7 @@ TEST_P(CliList, ListsEveryRepositoryInTheTablesOrder)
     const Ran listed = run({"list", c.account, "--json"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
     EXPECT_TRUE(listed.err.isEmpty()) << listed.err.toStdString(); // no terminal: no progress
-    const std::vector<hostsim::RecordedRequest> cliGets = sent("GET");
+    std::vector<hostsim::RecordedRequest> cliGets = sent("GET");
     server.clearRequests();
 
     QJsonParseError error{};
@@ -140,8 +171,12 @@ TEST_P(CliList, ListsEveryRepositoryInTheTablesOrder)
     const std::unique_ptr<TForm1> form = window(c.label);
     form->ListClick();
     testing::waitForRun(*form);
-    const std::vector<hostsim::RecordedRequest> windowGets = sent("GET");
+    std::vector<hostsim::RecordedRequest> windowGets = sent("GET");
     ASSERT_EQ(cliGets.size(), windowGets.size());
+    // bitbucket's commits requests go a few at once: in any order.
+    const auto byTarget = [](const auto& one, const auto& other) { return one.target < other.target; };
+    std::sort(cliGets.begin(), cliGets.end(), byTarget);
+    std::sort(windowGets.begin(), windowGets.end(), byTarget);
     for (std::size_t i = 0; i < cliGets.size(); ++i) {
         EXPECT_EQ(cliGets[i].target, windowGets[i].target);
         EXPECT_EQ(cliGets[i].headers, windowGets[i].headers) << cliGets[i].target;
@@ -255,8 +290,11 @@ TEST_P(CliDelete, DeletesTheNamedRepositoriesWithYes)
                                 .arg(c.names.size()));
     const std::vector<hostsim::RecordedRequest> deletes = sent("DELETE");
     ASSERT_EQ(deletes.size(), std::size_t(c.names.size()));
-    EXPECT_EQ(deletes[0].target,
-              QUrl(QString::fromStdString(server.baseUrl(c.kind))).path().toStdString() + c.firstTarget);
+    // A few go at once: the first name's request is among them, in any place.
+    const std::string first = QUrl(QString::fromStdString(server.baseUrl(c.kind))).path().toStdString() + c.firstTarget;
+    EXPECT_TRUE(std::any_of(deletes.begin(), deletes.end(), [&](const auto& request) {
+        return request.target == first;
+    })) << first;
     for (const std::string& path : c.pathsGone)
         EXPECT_FALSE(server.repository(c.kind, c.owner, path).has_value()) << path;
 }
@@ -292,6 +330,69 @@ TEST_F(Cli, DeleteOfAnUnknownNameDeletesNothing)
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains("no repository \"no-such\"")) << refused.err.toStdString();
     EXPECT_TRUE(sent("DELETE").empty());
+}
+
+TEST_F(Cli, SkipMissingReportsTheNamesGoneAndDeletesTheRest)
+{
+    const Ran deleted = run({"delete", "gitea-main", "gone-already", "a", "--yes", "--skip-missing"});
+    EXPECT_EQ(deleted.exitCode, 0) << deleted.err.toStdString();
+    EXPECT_EQ(deleted.out.split('\n', Qt::SkipEmptyParts),
+              (QStringList{"already gone: gone-already", "deleted a", "deleted 1 of 1"}));
+    EXPECT_EQ(sent("DELETE").size(), 1u);
+
+    const Ran nothingLeft = run({"delete", "gitea-main", "a", "--yes", "--skip-missing"});
+    EXPECT_EQ(nothingLeft.exitCode, 0) << nothingLeft.err.toStdString();
+    EXPECT_EQ(nothingLeft.out.split('\n', Qt::SkipEmptyParts), (QStringList{"already gone: a", "deleted 0 of 0"}));
+    EXPECT_EQ(run({"list", "gitea-main", "--skip-missing"}).exitCode, 2);
+}
+
+TEST_F(Cli, ARateLimitIsWaitedOutAndTheSameRequestSentAgain)
+{
+    hostsim::Fault refusal{hostsim::FaultType::RateLimit, "/repos/tea/a"};
+    refusal.retryAfter = 1;
+    refusal.times = 1;
+    server.addFault(refusal);
+    const Ran deleted = run({"delete", "gitea-main", "a", "b", "--yes"});
+    EXPECT_EQ(deleted.exitCode, 0) << deleted.err.toStdString();
+    EXPECT_EQ(deleted.out.split('\n', Qt::SkipEmptyParts), (QStringList{"deleted a", "deleted b", "deleted 2 of 2"}));
+    std::vector<hostsim::RecordedRequest> forA;
+    for (const auto& request : sent("DELETE"))
+        if (request.target.ends_with("/repos/tea/a"))
+            forA.push_back(request);
+    ASSERT_EQ(forA.size(), 2u);
+    EXPECT_GE(forA[1].received - forA[0].received, std::chrono::seconds(1));
+}
+
+TEST_F(Cli, AFirstCtrlCEndsAWaitAtOnceAndExitsOne)
+{
+    hostsim::Fault refusal{hostsim::FaultType::RateLimit, "/repos/octo/a"};
+    refusal.retryAfter = 3600;
+    server.addFault(refusal);
+    const std::unique_ptr<QProcess> deleting = start({"delete", "my-github", "a", "b", "--yes"});
+    ASSERT_TRUE(waitForRequest("/repos/octo/a"));
+    QTest::qWait(200); // the refusal has come back: the wait is on
+    interrupt(*deleting);
+    ASSERT_TRUE(deleting->waitForFinished(10000));
+    EXPECT_EQ(deleting->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(deleting->exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(deleting->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"not deleted, cancelled: a", "not deleted, cancelled: b", "deleted 0 of 2"}));
+    EXPECT_TRUE(QString::fromUtf8(deleting->readAllStandardError()).contains("stopping after the requests in flight"));
+    EXPECT_EQ(sent("DELETE").size(), 1u);
+}
+
+TEST_F(Cli, ASecondCtrlCEndsItAtOnce)
+{
+    hostsim::Fault late{hostsim::FaultType::Delay, "/repos/tea/a"};
+    late.delayMs = 3000; // the server holds its end as long
+    server.addFault(late);
+    const std::unique_ptr<QProcess> deleting = start({"delete", "gitea-main", "a", "--yes"});
+    ASSERT_TRUE(waitForRequest("/repos/tea/a"));
+    interrupt(*deleting); // waits for the request in flight
+    EXPECT_FALSE(deleting->waitForFinished(300));
+    interrupt(*deleting);
+    ASSERT_TRUE(deleting->waitForFinished(5000));
+    EXPECT_EQ(deleting->exitStatus(), QProcess::CrashExit);
 }
 
 TEST_F(Cli, ARefusedDeletionIsOneFailedLineAndExitCodeOne)

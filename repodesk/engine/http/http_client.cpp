@@ -4,6 +4,7 @@
 #include "repodesk/engine/http/http_client.h"
 
 #include "common/core/settings.h"
+#include "repodesk/engine/http/request_gate.h"
 #include "repodesk/engine/http/traffic_log.h"
 
 #include <QUrl>
@@ -102,6 +103,7 @@ struct HttpClient::State {
     int responseCode = 0;
 
     HttpLimits defaultLimits; // of every call without limits of its own
+    RequestGate* gate = nullptr;
 
     // The call under way.
     HttpLimits limits;
@@ -240,10 +242,23 @@ struct HttpClient::State {
         return 0;
     }
 
+    // The same request again while the gate asks for it (after a rate limit's wait).
+    HttpResponse perform(const char* method, const QString& url, const QByteArray* body, const HttpLimits& callLimits)
+    {
+        for (int refusals = 0;; ++refusals) {
+            if (gate)
+                gate->beforeSending(method);
+            HttpResponse answer = performFollowing(method, url, body, callLimits);
+            if (!gate || !gate->sendAgain(answer, refusals))
+                return answer;
+        }
+    }
+
     // Follows redirects on the request's own origin only: any other one is the answer,
     // so custom header lines (PRIVATE-TOKEN), basic authentication and bodies never
     // reach another address, nor the same one over plain http.
-    HttpResponse perform(const char* method, const QString& url, const QByteArray* body, const HttpLimits& callLimits)
+    HttpResponse performFollowing(const char* method, const QString& url, const QByteArray* body,
+                                  const HttpLimits& callLimits)
     {
         limits = callLimits;
         const auto deadline = std::chrono::steady_clock::now() + limits.total;
@@ -439,6 +454,30 @@ void HttpClient::setLimits(const HttpLimits& limits)
 const HttpLimits& HttpClient::limits() const
 {
     return state_->defaultLimits;
+}
+void HttpClient::setGate(RequestGate* gate)
+{
+    state_->gate = gate;
+}
+RequestGate* HttpClient::gate() const
+{
+    return state_->gate;
+}
+
+void HttpClient::copySettings(const HttpClient& other)
+{
+    const State& from = *other.state_;
+    State& to = *state_;
+    to.customHeaders = from.customHeaders;
+    to.accept = from.accept;
+    to.userAgent = from.userAgent;
+    to.contentType = from.contentType;
+    to.basicAuthentication = from.basicAuthentication;
+    to.username = from.username;
+    to.password = from.password;
+    to.caBundle = from.caBundle;
+    to.defaultLimits = from.defaultLimits;
+    to.gate = from.gate;
 }
 
 HttpResponse HttpClient::get(const QString& url)

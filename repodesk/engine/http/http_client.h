@@ -16,6 +16,8 @@
 
 namespace repodesk {
 
+class RequestGate;
+
 // A transport failure: name lookup, refused or dropped connection, TLS, time-out.
 // className() names what failed; memo lines show className() + ":" + what().
 class HttpTransportError : public std::runtime_error {
@@ -94,6 +96,13 @@ public:
     // The limits of every later call (tests shorten them).
     void setLimits(const HttpLimits& limits);
     const HttpLimits& limits() const;
+    // Asked before each request and after its answer (a run's pacing and rate-limit waits);
+    // nullptr: none. What it raises goes through the call.
+    void setGate(RequestGate* gate);
+    RequestGate* gate() const;
+    // Every setting above (custom lines, Accept, User-Agent, content type, basic
+    // authentication, CA bundle, limits, gate) as other's; the connection stays its own.
+    void copySettings(const HttpClient& other);
 
     // A redirect is followed only to the same scheme, host and port (303, and 301/302
     // after a POST, as a GET); any other redirect is the answer.

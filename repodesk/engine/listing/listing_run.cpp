@@ -3,6 +3,9 @@
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/listing/listing_pages.h"
 #include "repodesk/engine/listing/page_fetcher.h"
+#include "repodesk/engine/run/batch_run.h"
+#include "repodesk/engine/run/in_flight.h"
+#include "repodesk/engine/run/paced_run.h"
 
 #include <algorithm>
 
@@ -34,39 +37,62 @@ bool readPage(const nlohmann::json& page, int count, HostKind kind, int& positio
 }
 
 // bitbucket marks an empty repository only in its commits: asked for each repository once
-// every page is in, in the order of the answer.
+// every page is in, a few at once, handed over in the order of the answer.
 void probeEach(std::vector<ListedRepository>& repositories, HostingService& service, ServiceClients& clients,
                RunContext& run, const RowsArrived& arrived, ListingResult& result)
 {
-    for (ListedRepository& repository : repositories) {
-        if (run.stopRequested()) {
-            result.cancelled = QStringLiteral("listing cancelled at repository %1: it and the ones after it "
-                                              "were not listed")
-                                   .arg(repository.position);
-            return;
-        }
-        run.progress(-1, -1,
-                     QStringLiteral("commits of %1: %2").arg(repository.position).arg(shownLine(repository.name)));
+    const auto cancelledAt = [&](int index) {
+        result.cancelled = QStringLiteral("listing cancelled at repository %1: it and the ones after it "
+                                          "were not listed")
+                               .arg(repositories[std::size_t(index)].position);
+    };
+    std::vector<std::exception_ptr> failures(repositories.size());
+    std::vector<char> waitCancelled(repositories.size(), 0);
+    BatchSteps steps;
+    steps.count = int(repositories.size());
+    steps.inFlight = kCommitsRequestsInFlight;
+    steps.progressText = [&](int index) {
+        const ListedRepository& repository = repositories[std::size_t(index)];
+        return QStringLiteral("commits of %1: %2").arg(repository.position).arg(shownLine(repository.name));
+    };
+    steps.send = [&](ServiceClients& slot, int index) {
+        ListedRepository& repository = repositories[std::size_t(index)];
         try {
-            repository.probe = probeBitbucketCommits(service.account(), clients, repositoryRef(repository));
+            repository.probe = probeBitbucketCommits(service.account(), slot, repositoryRef(repository));
         } catch (const HttpTransportError&) {
             repository.probeFailed = true;
-            result.failure = std::current_exception();
+            failures[std::size_t(index)] = std::current_exception();
+        } catch (const WaitCancelled&) {
+            // The rows stop here, however many after it came back.
+            waitCancelled[std::size_t(index)] = 1;
         }
+    };
+    steps.report = [&](int index) {
+        ListedRepository& repository = repositories[std::size_t(index)];
+        if (waitCancelled[std::size_t(index)]) {
+            cancelledAt(index);
+            return ItemEnd::last;
+        }
+        if (failures[std::size_t(index)])
+            result.failure = failures[std::size_t(index)];
         const bool complete = repository.complete && !repository.probeFailed;
         ListingRows rows;
         rows.responseKind = HostKind::bitbucket;
         rows.repositories.push_back(std::move(repository));
         arrived(std::move(rows));
-        if (!complete)
-            return;
-    }
+        return complete ? ItemEnd::succeeded : ItemEnd::last;
+    };
+    const BatchEnd end = runBatch(run, clients, steps);
+    if (!end.notDone.empty() && result.cancelled.isEmpty())
+        cancelledAt(end.notDone.front());
 }
 
 } // namespace
 
-ListingResult listAccount(HostingService& service, ServiceClients& clients, RunContext& run, const RowsArrived& arrived)
+ListingResult listAccount(HostingService& service, ServiceClients& clients, RunContext& outer,
+                          const RowsArrived& arrived)
 {
+    PacedRun run(outer, clients, service.account().kind);
     service.startListing();
     ListingResult result;
     HostKind kind = HostKind::unknown;

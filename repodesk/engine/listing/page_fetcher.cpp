@@ -1,5 +1,6 @@
 #include "repodesk/engine/listing/page_fetcher.h"
 
+#include "repodesk/engine/http/request_gate.h"
 #include "repodesk/engine/run/run_context.h"
 #include "repodesk/engine/services/service.h"
 
@@ -9,7 +10,7 @@ namespace repodesk {
 
 namespace {
 
-// Far beyond any real account: 2,000 pages are 60,000 repositories at github's 30 a page.
+// Far beyond any real account: 2,000 pages are 100,000 repositories at gitea's 50 a page.
 constexpr int kPageCeiling = 2000;
 
 // Why the paging ends after page number although the service names a next page; empty
@@ -80,14 +81,18 @@ bool PageFetcher::handOver(FetchedPage page)
 void PageFetcher::fetchAll()
 {
     FetchEnd end;
+    int number = 1;
+    const auto cancelled = [&] {
+        end.cancelled =
+            QStringLiteral("listing cancelled after page %1: the pages after it were not fetched").arg(number - 1);
+    };
     try {
         const QString address = service_.listingAddress();
         QSet<QString> fetched;
         QString pageAddress = service_.firstPageAddress();
-        for (int number = 1; !pageAddress.isEmpty() && !stopped(); ++number) {
+        for (; !pageAddress.isEmpty() && !stopped(); ++number) {
             if (run_.stopRequested()) {
-                end.cancelled = QStringLiteral("listing cancelled after page %1: the pages after it were not fetched")
-                                    .arg(number - 1);
+                cancelled();
                 break;
             }
             run_.progress(0, 0, QStringLiteral("page %1").arg(number));
@@ -101,6 +106,8 @@ void PageFetcher::fetchAll()
                 break;
             pageAddress = end.cut.isEmpty() ? next : QString();
         }
+    } catch (const WaitCancelled&) {
+        cancelled();
     } catch (...) {
         end.failure = std::current_exception();
     }

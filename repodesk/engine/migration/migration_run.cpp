@@ -2,6 +2,10 @@
 
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/migration/clone_address.h"
+#include "repodesk/engine/run/in_flight.h"
+#include "repodesk/engine/run/paced_run.h"
+
+#include <functional>
 
 #include <QRegularExpression>
 
@@ -43,6 +47,46 @@ bool giteaTakes(const QString& name)
     static const QRegularExpression rule(QStringLiteral("^[A-Za-z0-9_.-]{1,100}$"));
     return rule.match(name).hasMatch();
 }
+
+// What a migration in flight beside others shows, kept until its turn in the queue's order.
+class DeferredView : public MigrationView {
+public:
+    void sameServerRefused(const QString& message) override
+    {
+        calls_.push_back([message](MigrationView& view) { view.sameServerRefused(message); });
+    }
+    void imported(const Account& target, const QString& name, const ImportResult& result) override
+    {
+        calls_.push_back([target, name, result](MigrationView& view) { view.imported(target, name, result); });
+    }
+    void gitCopyStarting(const QString& name, const QString& cloneUrl, const QString& targetClone) override
+    {
+        calls_.push_back(
+            [name, cloneUrl, targetClone](MigrationView& view) { view.gitCopyStarting(name, cloneUrl, targetClone); });
+    }
+    void gitCopied(const GitCopyResult& copy) override
+    {
+        calls_.push_back([copy](MigrationView& view) { view.gitCopied(copy); });
+    }
+    void migrated(const MigrationItem& item, const MigrationOutcome& outcome) override
+    {
+        calls_.push_back([item, outcome](MigrationView& view) { view.migrated(item, outcome); });
+    }
+    void ended(const QStringList& notSent, const QString& summary) override
+    {
+        calls_.push_back([notSent, summary](MigrationView& view) { view.ended(notSent, summary); });
+    }
+
+    void showIn(MigrationView& view)
+    {
+        for (const auto& call : calls_)
+            call(view);
+        calls_.clear();
+    }
+
+private:
+    std::vector<std::function<void(MigrationView&)>> calls_;
+};
 
 } // namespace
 
@@ -128,18 +172,34 @@ MigrationOutcome migrateItem(const MigrationJob& job, const MigrationItem& item,
 BatchEnd migrateEach(const MigrationJob& job, const std::vector<MigrationItem>& items, ServiceClients& clients,
                      RunContext& run, MigrationView& view)
 {
+    PacedRun paced(run, clients, job.target.kind);
     QStringList names;
     for (const MigrationItem& item : items)
         names << item.name;
-    const BatchEnd end = runBatch(run, QStringLiteral("migrating"), names, [&](int index) {
-        const MigrationItem& item = items[std::size_t(index)];
-        const MigrationOutcome outcome = migrateItem(job, item, clients, run, view);
-        view.migrated(item, outcome);
-        return outcome.outcome == 0;
-    });
+    std::vector<MigrationOutcome> outcomes(items.size());
+    BatchSteps steps;
+    steps.count = int(items.size());
+    steps.inFlight = migrationsInFlight(job.target.kind);
+    // Beside others, what a migration shows waits for its turn.
+    std::vector<DeferredView> deferred(steps.inFlight > 1 ? items.size() : 0);
+    const auto viewOf = [&](int index) -> MigrationView& {
+        return deferred.empty() ? view : deferred[std::size_t(index)];
+    };
+    steps.progressText = countedProgress(QStringLiteral("migrating"), names);
+    steps.send = [&](ServiceClients& slot, int index) {
+        outcomes[std::size_t(index)] = migrateItem(job, items[std::size_t(index)], slot, paced, viewOf(index));
+    };
+    steps.report = [&](int index) {
+        if (!deferred.empty())
+            deferred[std::size_t(index)].showIn(view);
+        const MigrationOutcome& outcome = outcomes[std::size_t(index)];
+        view.migrated(items[std::size_t(index)], outcome);
+        return outcome.outcome == 0 ? ItemEnd::succeeded : ItemEnd::failed;
+    };
+    const BatchEnd end = runBatch(paced, clients, steps);
     QStringList notSent;
-    for (int i = end.done; i < end.queued; ++i)
-        notSent << QStringLiteral("not migrated, cancelled: ") + shownLine(items[std::size_t(i)].cloneUrl);
+    for (const int index : end.notDone)
+        notSent << QStringLiteral("not migrated, cancelled: ") + shownLine(items[std::size_t(index)].cloneUrl);
     view.ended(notSent, QStringLiteral("migrated %1 of %2").arg(end.succeeded).arg(end.queued));
     return end;
 }

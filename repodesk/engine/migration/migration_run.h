@@ -29,7 +29,8 @@ struct MigrationItem {
 
 struct MigrationOutcome;
 
-// Called on the run's thread, in the order things happen.
+// Called on the run's thread, in the order things happen; in a queue whose items go to a
+// gitea target a few at once, each item's calls come together, in the queue's order.
 class MigrationView {
 public:
     virtual ~MigrationView() = default;
@@ -66,7 +67,8 @@ struct MigrationOutcome {
 MigrationOutcome migrateItem(const MigrationJob& job, const MigrationItem& item, ServiceClients& clients,
                              RunContext& run, MigrationView& view);
 
-// The items one after another (migrateItem each), each outcome and then the end told to view.
+// The items (migrateItem each; a few at once to a gitea target, one after another to github),
+// waiting out rate limits; each outcome in the queue's order and then the end told to view.
 BatchEnd migrateEach(const MigrationJob& job, const std::vector<MigrationItem>& items, ServiceClients& clients,
                      RunContext& run, MigrationView& view);
 

@@ -1,9 +1,10 @@
 #pragma once
-// Deleting a queue of repositories of one account, one after another, for the window and
-// repodesk-cli: what each answer said goes to a DeletionView, then what was not sent and
-// the summary line. gitlab only marks a project for deletion (since GitLab 18): such an item
-// is said to be marked, not deleted, and one marked already is not sent again unless it is to
-// be removed permanently.
+// Deleting a queue of repositories of one account for the window and repodesk-cli, a few at
+// once where the service allows it (github one at a time, a second apart), waiting out rate
+// limits: what each answer said goes to a DeletionView in the queue's order, then what was
+// not done and the summary line. gitlab only marks a project for deletion (since GitLab 18):
+// such an item is said to be marked, not deleted, and one marked already is not sent again
+// unless it is to be removed permanently.
 #include "repodesk/engine/run/batch_run.h"
 #include "repodesk/engine/services/service.h"
 
@@ -26,7 +27,7 @@ public:
     // An item marked for deletion already, for which nothing was sent: line is
     // "already marked for deletion: <name>".
     virtual void alreadyMarked(const DeletionItem& item, const QString& line) = 0;
-    // After the last item: one line for each item a stop left unsent
+    // After the last item: one line for each item a stop left undone
     // ("not deleted, cancelled: <name>"), and the summary ("deleted <n> of <m>", and
     // ", <k> marked for deletion" when the service marked some).
     virtual void ended(const QStringList& notSent, const QString& summary) = 0;

@@ -1,4 +1,4 @@
-// github: "Authorization: bearer" on IdHTTP1, pages by the Link header; a migration
+// github: "Authorization: bearer" on IdHTTP1, 100 a page by the Link header; a migration
 // target creates an empty repository and then asks for a source import into it. github
 // answers another service's vendor media type (gitea's creation leaves one on IdHTTP1) with
 // 415, so its requests reset the Accept value or send their own.
@@ -16,7 +16,8 @@ class GithubService : public HostingService {
 public:
     using HostingService::HostingService;
 
-    QString listingAddress() const override { return account_.url + QStringLiteral("/user/repos"); }
+    // 100 a page, the most github gives: a third of the requests of its default 30.
+    QString listingAddress() const override { return account_.url + QStringLiteral("/user/repos?per_page=100"); }
     void startListing() override
     {
         clients_.IdHTTP1.setAccept(HttpClient::defaultAccept());

@@ -11,6 +11,7 @@
 #include "common/core/settings.h"
 #include "repodesk/engine/accounts/account.h"
 #include "repodesk/engine/http/http_client.h"
+#include "repodesk/engine/http/request_gate.h"
 
 #include <QString>
 #include <memory>
@@ -20,11 +21,12 @@ namespace repodesk {
 
 // The two clients every service shares, and the limits of gitea's migration request:
 // gitea answers it only once its clone is done, so it has no stall rule, only a long
-// overall limit.
+// overall limit. pacing: how a run paces the requests and waits for rate limits.
 struct ServiceClients {
     HttpClient IdHTTP1{QStringLiteral("IdHTTP1"), false};
     HttpClient IdHTTP2{QStringLiteral("IdHTTP2"), true};
     HttpLimits migrationLimits{HttpLimits().answerBytes, common::migrationTimeLimit(), std::chrono::seconds(0)};
+    RequestPacing pacing;
 };
 
 // One request's outcome: the answer, or the transport failure that took its place
@@ -114,6 +116,7 @@ public:
     HostingService& operator=(const HostingService&) = delete;
 
     const Account& account() const { return account_; }
+    ServiceClients& clients() const { return clients_; }
 
     // Listing: the address shown, the first page's, the credentials for the pages,
     // one page (transport failures raise), and the next page's address after it

@@ -90,7 +90,7 @@ const ListingCase kListingCases[] = {
      "/user/repos",
      {"taken", "a", "b", "c", "twin"},
      0},
-    {"github", kGithub, "/user/repos", "/user/repos", {"taken", "a", "b", "c"}, 0},
+    {"github", kGithub, "/user/repos?per_page=100", "/user/repos?per_page=100", {"taken", "a", "b", "c"}, 0},
     {"bitbucket_asks_for_commits",
      kBitbucket,
      "/team/?pagelen=100",

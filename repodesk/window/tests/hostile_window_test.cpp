@@ -206,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"NextPageRedirectedToAnotherPort", Kind::Gitlab, 150, redirect("page=2", 302),
                     Elsewhere::anotherPort, Action::list, 100, Shown::lastMemo1Line,
                     "listing cut at page 2: redirected to another address, not followed"},
-        HostileCase{"NextPageRedirectedToPlainHttp", Kind::Github, 40, redirect("page=2", 302), Elsewhere::plainHttp,
-                    Action::list, 30, Shown::lastMemo1Line,
+        HostileCase{"NextPageRedirectedToPlainHttp", Kind::Github, 140, redirect("page=2", 302), Elsewhere::plainHttp,
+                    Action::list, 100, Shown::lastMemo1Line,
                     "listing cut at page 2: redirected to another address, not followed"},
         HostileCase{"MigrationRedirectedToAnotherPort", Kind::Gitlab, 3, redirect("/repos/migrate", 307),
                     Elsewhere::anotherPort, Action::migrateToGitea, 3, Shown::label5, "307"},
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Shown::errorBox, "The answer is larger than 64 MiB"},
         HostileCase{"AnswerDrippingSlowly", Kind::Gitea, 3, drip("/user/repos", 100), Elsewhere::none, Action::list, 3,
                     Shown::errorBox, "timed out", 3},
-        HostileCase{"NameNested58000Deep", Kind::Github, 40, deep("page=2", 58000), Elsewhere::none, Action::list, 30,
+        HostileCase{"NameNested58000Deep", Kind::Github, 140, deep("page=2", 58000), Elsewhere::none, Action::list, 100,
                     Shown::lastMemo1Line, "listing cut at page 2: its answer holds no repositories"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -506,8 +506,8 @@ const QString kBitbucketBasic = "Basic " + QByteArray("dev@example.com:token-bit
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ListingCaseTest,
     ::testing::Values(
-        ListingCase{"Github", Kind::Github, "github-main", "/user/repos", "/github/user/repos",
-                    "bearer token-github-main", "0", true, false, true, "beta",
+        ListingCase{"Github", Kind::Github, "github-main", "/user/repos?per_page=100",
+                    "/github/user/repos?per_page=100", "bearer token-github-main", "0", true, false, true, "beta",
                     QStringList{"", "1" + kDashes, "name: beta", "empty: false", "clone_url: {url}",
                                 "description: first one", "id: {id}", "date: 2024-01-15T09:30:00Z", "private: public",
                                 "clone_url: {url}", "", "2" + kDashes, "name: alpha2"},
@@ -546,15 +546,16 @@ TEST(HostedListing, GiteaAccountOf120RepositoriesTakesThreePagesOf50)
                                                                  "/gitea/api/v1/user/repos?page=3&limit=50"}));
 }
 
-TEST(HostedListing, GithubAccountOf75RepositoriesIsListedWhole)
+// 100 a page, github's most.
+TEST(HostedListing, GithubAccountOf250RepositoriesIsListedWhole)
 {
-    Hosted hosted({{"github-big", Kind::Github, numberedRepositories(75)}});
+    Hosted hosted({{"github-big", Kind::Github, numberedRepositories(250)}});
     hosted.list();
-    EXPECT_EQ(hosted.window->table().rowCount(), 75);
+    EXPECT_EQ(hosted.window->table().rowCount(), 250);
     EXPECT_EQ(hosted.window->column(1).first(), "repo-1001");
-    EXPECT_EQ(hosted.window->column(1).last(), "repo-1075");
+    EXPECT_EQ(hosted.window->column(1).last(), "repo-1250");
     EXPECT_EQ(hosted.requestTargets().size(), 3u);
-    EXPECT_EQ(hosted.requestTargets().front(), "/github/user/repos");
+    EXPECT_EQ(hosted.requestTargets().front(), "/github/user/repos?per_page=100");
 }
 
 TEST(HostedListing, GiteaDescriptionsHoldingBracketsArriveUnchanged)
@@ -579,7 +580,8 @@ TEST(HostedListing, WrongTokenListsNothingWithoutAnErrorBox)
     EXPECT_EQ(frameErrorCount(), errorsBefore);
     EXPECT_EQ(hosted.window->table().rowCount(), 0);
     EXPECT_EQ(hosted.window->form->responseKind(), HostKind::unknown);
-    EXPECT_EQ(hosted.caption("Label1"), QString::fromStdString(hosted.server.baseUrl(Kind::Github)) + "/user/repos");
+    EXPECT_EQ(hosted.caption("Label1"),
+              QString::fromStdString(hosted.server.baseUrl(Kind::Github)) + "/user/repos?per_page=100");
     EXPECT_EQ(hosted.caption("Label2"), "github");
     EXPECT_EQ(hosted.caption("Label3"), "Label1");
 }
@@ -634,7 +636,8 @@ TEST(HostedListing, ConnectionCutOnPage1ShowsTheErrorAndKeepsTheTable)
 TEST(HostedListing, ConnectionCutInAnEmptinessCheckKeepsTheRowsAlreadyAdded)
 {
     Hosted hosted({{"bitbucket-main", Kind::Bitbucket, numberedRepositories(3)}});
-    hosted.server.addFault({hostsim::FaultType::Cut, "/commits", 1});
+    // The second repository's: the commits requests go a few at once.
+    hosted.server.addFault({hostsim::FaultType::Cut, "/repo-1002/commits"});
     const int errorsBefore = frameErrorCount();
     hosted.list();
     EXPECT_EQ(frameErrorCount(), errorsBefore + 1);

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace repodesk {
 namespace {
 
@@ -585,10 +587,18 @@ TEST_P(DeletionClick, QueuesDeletesEachAndListsAgain)
                     .arg(c.names.size());
     EXPECT_EQ(memo("Memo2"), progress);
 
-    const auto deletes = sent("DELETE");
-    ASSERT_EQ(deletes.size(), c.targetSuffixes.size());
-    for (size_t i = 0; i < deletes.size(); ++i)
-        EXPECT_EQ(deletes[i].target, target(c.kind, c.targetSuffixes[i]));
+    // A few go at once (github's one at a time): the service may receive them in any order.
+    std::vector<std::string> targets;
+    for (const auto& request : sent("DELETE"))
+        targets.push_back(request.target);
+    std::vector<std::string> expected;
+    for (const std::string& suffix : c.targetSuffixes)
+        expected.push_back(target(c.kind, suffix));
+    if (c.kind != Kind::Github) {
+        std::sort(targets.begin(), targets.end());
+        std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(targets, expected);
     for (const std::string& path : c.pathsGone)
         EXPECT_FALSE(exists(c.kind, c.owner, path)) << path;
     EXPECT_FALSE(sent("GET").empty()); // listed again

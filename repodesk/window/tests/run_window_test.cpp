@@ -154,27 +154,31 @@ TEST_F(RunWindow, AClickDuringARunDoesNotFireAfterIt)
 TEST_F(RunWindow, CancelInTheMiddleOfAMigrationKeepsWhatWasCopied)
 {
     // Another label of the same simulator account: the target must not be the source's own label.
-    listAndCheck("bitbucket-to-gitea", {"a", "b", "c"});
+    listAndCheck("bitbucket-to-gitea", {"a", "b", "c", "taken", "twin"});
     chooseTarget("gitea-target");
     control<QCheckBox>("cprefix")->setChecked(false);
     Fault late{FaultType::Delay, "/repos/migrate"};
     late.delayMs = 500;
     server.addFault(late);
 
+    // gitea takes three at once: a, b and c are in flight when Cancel comes.
     form->MigrateClick();
-    ASSERT_TRUE(waitForStatus("migrating 2 of 3: b"));
-    EXPECT_EQ(control<QProgressBar>("RunProgress")->value(), 1);
+    ASSERT_TRUE(waitForStatus("migrating 3 of 5: c"));
     QTest::mouseClick(control<QPushButton>("Cancel"), Qt::LeftButton);
     waitForRun(*form);
 
-    EXPECT_EQ(sentWith("/repos/migrate"), 2);
-    EXPECT_TRUE(exists(Kind::Gitea, "tgt", "a"));
-    EXPECT_TRUE(exists(Kind::Gitea, "tgt", "b"));
-    EXPECT_FALSE(exists(Kind::Gitea, "tgt", "c"));
+    EXPECT_EQ(sentWith("/repos/migrate"), 3);
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_TRUE(exists(Kind::Gitea, "tgt", name)) << name;
+    EXPECT_FALSE(exists(Kind::Gitea, "tgt", "taken"));
+    EXPECT_FALSE(exists(Kind::Gitea, "tgt", "twin"));
     const QStringList log = memo("Memo2");
-    const QString c = QString::fromStdString(server.cloneUrl(Kind::Gitea, "tea", "c"));
-    EXPECT_EQ(log.filter("migrate cycle finished for ").size(), 2);
-    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{"not migrated, cancelled: " + c, "migrated 2 of 3"}));
+    auto clone = [&](const char* name) { return QString::fromStdString(server.cloneUrl(Kind::Gitea, "tea", name)); };
+    EXPECT_EQ(log.filter("migrate cycle finished for "),
+              (QStringList{"migrate cycle finished for " + clone("a"), "migrate cycle finished for " + clone("b"),
+                           "migrate cycle finished for " + clone("c")}));
+    EXPECT_EQ(log.mid(log.size() - 3), (QStringList{"not migrated, cancelled: " + clone("taken"),
+                                                    "not migrated, cancelled: " + clone("twin"), "migrated 3 of 5"}));
 }
 
 TEST_F(RunWindow, CancelDuringAGitCopyEndsGit)

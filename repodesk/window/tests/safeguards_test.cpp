@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -76,6 +77,28 @@ public:
                 }
             }
             lines << QString::fromStdString(request.method) + " " + target;
+        }
+        return lines;
+    }
+    // Requests that go a few at once (deletions but github's, bitbucket's commits requests,
+    // gitea migrations) arrive in any order: each run of them sorted.
+    static QStringList inAnyOrderWhereConcurrent(QStringList lines)
+    {
+        auto group = [](const QString& line) {
+            if (line.startsWith("DELETE ") && !line.startsWith("DELETE github"))
+                return QStringLiteral("deletion");
+            if (line.startsWith("GET bitbucket") && line.endsWith("/commits"))
+                return QStringLiteral("commits");
+            if (line == "POST gitea /repos/migrate")
+                return QStringLiteral("migration");
+            return QString();
+        };
+        for (qsizetype from = 0; from < lines.size();) {
+            qsizetype to = from + 1;
+            while (!group(lines[from]).isEmpty() && to < lines.size() && group(lines[to]) == group(lines[from]))
+                ++to;
+            std::sort(lines.begin() + from, lines.begin() + to);
+            from = to;
         }
         return lines;
     }
@@ -208,7 +231,7 @@ const Safeguard kSafeguards[] = {
          testing::waitForRun(*t.form);
      },
      [](Safeguards&) {
-         return QStringList{"DELETE github /repos/octo/a", "GET github /user/repos"};
+         return QStringList{"DELETE github /repos/octo/a", "GET github /user/repos?per_page=100"};
      },
      [](Safeguards& t) {
          EXPECT_TRUE(t.prompts.plain.messages.isEmpty());
@@ -255,7 +278,7 @@ const Safeguard kSafeguards[] = {
          testing::waitForRun(*t.form);
      },
      [](Safeguards&) {
-         return QStringList{"DELETE github /repos/octo/b", "GET github /user/repos"};
+         return QStringList{"DELETE github /repos/octo/b", "GET github /user/repos?per_page=100"};
      },
      [](Safeguards& t) {
          EXPECT_EQ(t.memo("Memo2").mid(2), (QStringList{"delete refused for b: 502 Bad Gateway",
@@ -269,7 +292,10 @@ const Safeguard kSafeguards[] = {
      [](Safeguards& t) {
          t.listAndCheck("gitlab-main", {"a", "b"});
          t.chooseTarget("gitea-target");
-         t.server.addFault({FaultType::Cut, "/repos/migrate", 0, 1, 0});
+         // a's: the migrations go a few at once.
+         hostsim::Fault cut{FaultType::Cut, "/repos/migrate"};
+         cut.bodyContains = R"("repo_name": "gitlab-a")";
+         t.server.addFault(cut);
      },
      [](Safeguards& t) {
          t.form->MigrateClick();
@@ -297,7 +323,8 @@ const Safeguard kSafeguards[] = {
      [](Safeguards& t) {
          t.listAndCheck("gitlab-main", {"a", "b"});
          t.chooseTarget("gitea-target");
-         hostsim::Fault badGateway{FaultType::Answer, "/repos/migrate", 0, 1};
+         hostsim::Fault badGateway{FaultType::Answer, "/repos/migrate"};
+         badGateway.bodyContains = R"("repo_name": "gitlab-a")"; // the migrations go a few at once
          badGateway.status = 502;
          badGateway.body = "Bad Gateway";
          t.server.addFault(badGateway);
@@ -567,7 +594,7 @@ TEST_P(Safeguarded, SendsShowsAndTouchesOnlyWhatItShould)
 
     c.act(*this);
 
-    EXPECT_EQ(requestLines(), c.sent(*this));
+    EXPECT_EQ(inAnyOrderWhereConcurrent(requestLines()), inAnyOrderWhereConcurrent(c.sent(*this)));
     c.shows(*this);
     std::set<std::string> expected;
     for (const std::string& repository : before)
