@@ -38,11 +38,6 @@ bool showsProgress(const Options& options)
     return !options.quiet && isTerminal(STDERR_FILENO);
 }
 
-QString outcomeLine(const Outcome& outcome)
-{
-    return outcome.answered() ? refusalOf(outcome.answer) : outcome.failureLine;
-}
-
 std::unique_ptr<HostingService> serviceOf(const Account& account, ServiceClients& clients)
 {
     std::unique_ptr<HostingService> service = makeService(account, clients);
@@ -80,7 +75,7 @@ bool listEach(HostingService& service, ServiceClients& clients, const Options& o
             failure = QStringLiteral("listing failed: ") + transportFailureLine(error);
         }
     } else if (!result.refused.isEmpty()) {
-        failure = QStringLiteral("listing refused: ") + result.refused;
+        failure = result.refused;
     } else if (!result.cut.isEmpty()) {
         failure = result.cut;
     }
@@ -131,7 +126,7 @@ int create(const Options& options, const Account& account)
     const std::unique_ptr<HostingService> service = serviceOf(account, clients);
     const CreationResult result = service->create({options.names.first(), options.description, !options.isPublic});
     if (!result.created) {
-        printLine(stderr, QStringLiteral("repodesk-cli: create failed: ") + outcomeLine(result.outcome));
+        printLine(stderr, QStringLiteral("repodesk-cli: ") + creationFailure(result));
         return 1;
     }
     const QString address = account.kind == HostKind::github ? result.cloneAddress : result.newAddress;

@@ -38,6 +38,10 @@ struct Outcome {
     bool succeeded() const { return answer.status >= 200 && answer.status < 300; }
 };
 
+// What an outcome says to the user: "<status> <service's reason>" for an answer, the
+// transport failure's "class name:message" otherwise.
+QString outcomeLine(const Outcome& outcome);
+
 struct NewRepository {
     QString name;
     QString description;
@@ -58,6 +62,10 @@ struct CreationResult {
     QString cloneAddress; // github: the answer's "clone_url", the target of a git copy
     int cloneLinks = -1;  // bitbucket: the elements of links.clone; -1 when not reached
 };
+
+// "create failed: " and the outcome's line when the service did not confirm the creation
+// (both front ends show it); empty when it did.
+QString creationFailure(const CreationResult& result);
 
 struct DeletionResult {
     QString address;

@@ -66,6 +66,16 @@ DeletionResult deleteWithToken(HttpClient& http, const QString& address, const Q
     return result;
 }
 
+QString outcomeLine(const Outcome& outcome)
+{
+    return outcome.answered() ? refusalOf(outcome.answer) : outcome.failureLine;
+}
+
+QString creationFailure(const CreationResult& result)
+{
+    return result.created ? QString() : QStringLiteral("create failed: ") + outcomeLine(result.outcome);
+}
+
 ImportResult HostingService::importFrom(const ImportSource&, const NewRepository&)
 {
     throw std::logic_error("only gitea and github accounts take migrations");
