@@ -116,8 +116,12 @@ int list(const Options& options, const Account& account)
     PrintedListing listing(options.format);
     const bool whole =
         listEach(*service, clients, options, [&](std::vector<ListedRepository> page) { listing.add(page); });
+    // Only a whole listing is printed: a script that keeps the output (list --json > file) must
+    // not take part of one, or an empty "[]", for the account's repositories.
+    if (!whole)
+        return 1;
     listing.print(stdout);
-    return whole ? 0 : 1;
+    return 0;
 }
 
 int create(const Options& options, const Account& account)
@@ -305,6 +309,8 @@ int runCommand(const Options& options, const AccountFile& file)
     case Subcommand::migrate:
         return migrate(options, file, account);
     case Subcommand::accounts:
+    case Subcommand::completion: // the program answers these without a credentials file
+    case Subcommand::help:
         break;
     }
     return accounts(file);
