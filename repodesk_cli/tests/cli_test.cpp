@@ -403,52 +403,35 @@ TEST_P(CliUsage, EndsWithItsCodeAndSaysWhy)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliUsage,
-    ::testing::Values(UsageCase{"NoSubcommand", {}, {}, 2, "a subcommand is needed"},
-                      UsageCase{"UnknownSubcommand", {"rename"}, {}, 2, "unknown subcommand rename"},
-                      UsageCase{"UnknownOption", {"list", "gitea-main", "--xml"}, {}, 2, "unknown option --xml"},
-                      UsageCase{"MissingOperand", {"create", "gitea-main"}, {}, 2, "wrong number of operands"},
-                      UsageCase{"UnknownAccount", {"list", "nowhere"}, {}, 2, "no account \"nowhere\""},
-                      UsageCase{"IndexOutOfRange", {"list", "99"}, {}, 2, "no account \"99\""},
-                      UsageCase{"LabelOfNoKind", {"list", "nothing"}, {}, 2, "names no kind of service"},
-                      UsageCase{"MigrateWithoutTarget", {"migrate", "gitlab-main", "a"}, {}, 2, "needs --to TARGET"},
-                      UsageCase{"MigrateToNoTarget",
-                                {"migrate", "gitea-main", "a", "--to", "gitlab-main"},
-                                {},
-                                2,
-                                "is no migration target"},
-                      UsageCase{"Help", {"list", "--help"}, {}, 0, ""}),
+    ::testing::Values(
+        UsageCase{"NoSubcommand", {}, {}, 2, "a subcommand is needed"},
+        UsageCase{"UnknownSubcommand", {"rename"}, {}, 2, "unknown subcommand rename"},
+        UsageCase{"UnknownOption", {"list", "gitea-main", "--xml"}, {}, 2, "unknown option --xml"},
+        UsageCase{"MissingOperand", {"create", "gitea-main"}, {}, 2, "wrong number of operands"},
+        UsageCase{"UnknownAccount", {"list", "nowhere"}, {}, 2, "no account \"nowhere\""},
+        UsageCase{"IndexOutOfRange", {"list", "99"}, {}, 2, "no account \"99\""},
+        UsageCase{"LabelOfNoKind", {"list", "nothing"}, {}, 2, "names no kind of service"},
+        UsageCase{"MigrateWithoutTarget", {"migrate", "gitlab-main", "a"}, {}, 2, "needs --to TARGET"},
+        UsageCase{"MigrateToNoTarget",
+                  {"migrate", "gitea-main", "a", "--to", "gitlab-main"},
+                  {},
+                  2,
+                  "is no migration target"},
+        UsageCase{"Help", {"list", "--help"}, {}, 0, ""},
+        UsageCase{"EmptyValueAfterEquals", {"migrate", "gitlab-main", "a", "--to="}, {}, 2, "needs --to TARGET"},
+        UsageCase{"FlagWithAValue", {"list", "gitea-main", "--json=yes"}, {}, 2, "--json takes no value"},
+        UsageCase{"OptionAfterDashDash", {"list", "--", "gitea-main", "--json"}, {}, 2, "wrong number of operands"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-struct OptionFormCase {
-    const char* name;
-    QStringList arguments;
-    int exitCode;
-    const char* said; // on standard error; empty: nothing checked
-};
-
-class CliOptionForms : public Cli, public ::testing::WithParamInterface<OptionFormCase> {};
 
 // --option=value as gh takes it, and "--" before operands that look like options.
-TEST_P(CliOptionForms, AreUnderstood)
+TEST_F(Cli, ValuesAfterEqualsAndOperandsAfterDashDashAreUnderstood)
 {
-    const OptionFormCase& c = GetParam();
-    const Ran result = run(c.arguments);
-    EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
-    EXPECT_TRUE(result.err.contains(c.said)) << result.err.toStdString();
+    const Ran migrated = run({"migrate", "gitlab-main", "a", "--to=gitea-target"});
+    EXPECT_EQ(migrated.exitCode, 0) << migrated.err.toStdString();
+    const Ran deleted = run({"delete", "gitea-main", "--yes", "--", "--not-an-option"});
+    EXPECT_EQ(deleted.exitCode, 1);
+    EXPECT_TRUE(deleted.err.contains("has no repository \"--not-an-option\"")) << deleted.err.toStdString();
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CliOptionForms,
-    ::testing::Values(
-        OptionFormCase{"ValueAfterEquals", {"migrate", "gitlab-main", "a", "--to=gitea-target"}, 0, ""},
-        OptionFormCase{"EmptyValueAfterEquals", {"migrate", "gitlab-main", "a", "--to="}, 2, "needs --to TARGET"},
-        OptionFormCase{"FlagWithAValue", {"list", "gitea-main", "--json=yes"}, 2, "--json takes no value"},
-        OptionFormCase{"OperandsAfterDashDash",
-                       {"delete", "gitea-main", "--yes", "--", "--not-an-option"},
-                       1,
-                       "has no repository \"--not-an-option\""},
-        OptionFormCase{"OptionBeforeDashDash", {"list", "--", "gitea-main", "--json"}, 2, "wrong number of operands"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, DescriptionAfterEqualsGoesIntoTheBody)
 {

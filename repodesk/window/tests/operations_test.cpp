@@ -623,20 +623,29 @@ TEST_F(Operations, DeletionLoopGoesOnAfterARefusalAndACutConnection)
     EXPECT_FALSE(exists(Kind::Gitea, "tea", "c"));
 }
 
+// Rows a, b and c deleted while every deletion's connection is cut; stop: what the box answers.
+class CutDeletions : public Operations {
+protected:
+    QStringList deleteAll(bool stop)
+    {
+        listAndCheck("gitea-main", {"a", "b", "c"});
+        server.addFault({hostsim::FaultType::Cut, "/repos/tea/"});
+        prompts.stop = stop;
+        form->DeleteClick();
+        testing::waitForRun(*form);
+        return memo("Memo2").mid(4); // after the queue's lines
+    }
+};
+
 // A server that fails every row alike asks once whether to stop: going on shows no second
 // box, and each row's failure is still in the lower log.
-TEST_F(Operations, DeletionTransportFailuresAskOnceAndGoOn)
+TEST_F(CutDeletions, AskOnceAndGoOn)
 {
-    listAndCheck("gitea-main", {"a", "b", "c"});
-    server.addFault({hostsim::FaultType::Cut, "/repos/tea/"});
-    prompts.stop = false;
-    form->DeleteClick();
-    testing::waitForRun(*form);
+    const QStringList progress = deleteAll(false);
     EXPECT_EQ(sent("DELETE").size(), 3u);
     ASSERT_EQ(prompts.plain.messages, QStringList{"HttpTransportError"});
     ASSERT_EQ(prompts.stopQuestions.size(), 1);
     EXPECT_TRUE(prompts.stopQuestions[0].contains("\"a\"")) << prompts.stopQuestions[0].toStdString();
-    const QStringList progress = memo("Memo2").mid(4);
     ASSERT_EQ(progress.size(), 7);
     for (int i = 0; i < 3; ++i) {
         const QString name = QStringList{"a", "b", "c"}[i];
@@ -647,16 +656,11 @@ TEST_F(Operations, DeletionTransportFailuresAskOnceAndGoOn)
     EXPECT_FALSE(sent("GET").empty()); // listed again, as after every deletion that was not stopped
 }
 
-TEST_F(Operations, StoppingAtADeletionsTransportFailureSendsNothingMore)
+TEST_F(CutDeletions, StoppingSendsNothingMore)
 {
-    listAndCheck("gitea-main", {"a", "b", "c"});
-    server.addFault({hostsim::FaultType::Cut, "/repos/tea/"});
-    prompts.stop = true;
-    form->DeleteClick();
-    testing::waitForRun(*form);
+    QStringList progress = deleteAll(true);
     EXPECT_EQ(sent("DELETE").size(), 1u);
     EXPECT_TRUE(sent("GET").empty()); // a stopped deletion is not listed again
-    QStringList progress = memo("Memo2").mid(4);
     ASSERT_EQ(progress.size(), 5);
     EXPECT_TRUE(progress.takeFirst().startsWith("delete failed for a: HttpTransportError:"));
     EXPECT_EQ(progress, (QStringList{"delete cycle finished for a", "not deleted, cancelled: b",
