@@ -20,9 +20,16 @@ public:
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
         lastError = text;
     }
+    void explain(QWidget* parent, const QString& text, const QString&) override { message(parent, text); }
+    bool askToStop(QWidget* parent, const QString& text, const QString&) override
+    {
+        message(parent, text);
+        return true;
+    }
     QString askKey(QWidget*) override { return {}; }
-    QString chooseFile(QWidget*, const QString&) override { return {}; }
+    QString chooseFile(QWidget*, const QString&, const QString&) override { return {}; }
     void showTimed(const QString&, const QString&) override {}
+    bool openDocument(const QString&) override { return false; }
 
     QString lastError; // the error box's text, as the application frame shows a failure
 };

@@ -1,6 +1,7 @@
 #include "repodesk_cli/cli_options.h"
 
 #include <map>
+#include <optional>
 
 namespace repodesk::cli {
 
@@ -8,6 +9,7 @@ namespace {
 
 const char* const kProgramHelp =
     "usage: repodesk-cli [--key-stdin] [--quiet] [--verbose] SUBCOMMAND ...\n"
+    "       repodesk-cli help [SUBCOMMAND] | --version | completion bash|zsh|fish\n"
     "\n"
     "The accounts and repositories of repodesk's credentials file, from a terminal or a script.\n"
     "\n"
@@ -20,15 +22,20 @@ const char* const kProgramHelp =
     "                                             deletes the named repositories\n"
     "  migrate ACCOUNT NAME... --to TARGET [--prefix] [--public]\n"
     "                                             copies them to a gitea or github account\n"
+    "  completion bash|zsh|fish                   the shell's completion script\n"
+    "  help [SUBCOMMAND]                          this text, or the subcommand's\n"
     "\n"
     "ACCOUNT is an account's label or its index (see accounts). NAME is a repository's name\n"
-    "(or gitlab's path, bitbucket's slug), or OWNER/NAME where several owners have one.\n"
+    "(or gitlab's path, bitbucket's slug), or OWNER/NAME where several owners have one. An\n"
+    "option's value follows it (--to gitea-home) or an \"=\" (--to=gitea-home); after \"--\"\n"
+    "every word is an operand.\n"
     "options:\n"
     "  --key-stdin  read the key of an enciphered credentials file from standard input\n"
     "               (otherwise it is asked for on the terminal, without echo)\n"
     "  --quiet      no progress on standard error\n"
     "  --verbose    the HTTP traffic on standard error, secrets masked\n"
     "  --help       this text; SUBCOMMAND --help: the subcommand's\n"
+    "  --version    the program's name and version\n"
     "A first Ctrl-C stops after the requests in flight (exit code 1), a second at once.\n"
     "exit codes: 0 all done, 1 an operation failed, 2 usage or credentials error\n";
 
@@ -69,13 +76,40 @@ const std::map<QString, const char*>& subcommandHelp()
          "after gitlab's path or bitbucket's slug where the name holds others. A copy on github is\n"
          "private unless --public. NAME is as for delete. Prints one line per repository and a\n"
          "summary.\n"},
+        {QStringLiteral("completion"),
+         "usage: repodesk-cli completion bash|zsh|fish\n"
+         "Prints the shell's completion script for repodesk-cli: subcommands, options, shells.\n"
+         "  bash: source <(repodesk-cli completion bash)\n"
+         "  zsh:  repodesk-cli completion zsh > \"${fpath[1]}/_repodesk-cli\"\n"
+         "  fish: repodesk-cli completion fish > ~/.config/fish/completions/repodesk-cli.fish\n"
+         "The Debian package installs all three.\n"},
+        {QStringLiteral("help"), "usage: repodesk-cli help [SUBCOMMAND]\n"
+                                 "Prints the program's usage, or the subcommand's, on standard output.\n"},
     };
     return help;
 }
 
-// The value of an option that takes one.
-QString valueOf(const QStringList& arguments, int& i)
+const std::map<QString, Subcommand>& subcommandWords()
 {
+    static const std::map<QString, Subcommand> words{
+        {QStringLiteral("accounts"), Subcommand::accounts}, {QStringLiteral("list"), Subcommand::list},
+        {QStringLiteral("create"), Subcommand::create},     {QStringLiteral("delete"), Subcommand::remove},
+        {QStringLiteral("migrate"), Subcommand::migrate},   {QStringLiteral("completion"), Subcommand::completion},
+        {QStringLiteral("help"), Subcommand::help},
+    };
+    return words;
+}
+
+// The options that take a value: the next argument, or what follows "=" (--to=gitea-home).
+bool takesValue(const QString& option)
+{
+    return option == QLatin1String("--description") || option == QLatin1String("--to");
+}
+
+QString valueOf(const QStringList& arguments, int& i, const std::optional<QString>& given)
+{
+    if (given)
+        return *given;
     if (i + 1 >= arguments.size())
         throw UsageError(arguments[i].toStdString() + " needs a value");
     return arguments[++i];
@@ -83,14 +117,10 @@ QString valueOf(const QStringList& arguments, int& i)
 
 } // namespace
 
-QString helpText(const QStringList& arguments)
+QString helpText(const QString& topic)
 {
-    for (const QString& argument : arguments) {
-        const auto found = subcommandHelp().find(argument);
-        if (found != subcommandHelp().end())
-            return QString::fromUtf8(found->second);
-    }
-    return QString::fromUtf8(kProgramHelp);
+    const auto found = subcommandHelp().find(topic);
+    return QString::fromUtf8(found != subcommandHelp().end() ? found->second : kProgramHelp);
 }
 
 Options parseOptions(const QStringList& arguments)
@@ -98,9 +128,35 @@ Options parseOptions(const QStringList& arguments)
     Options options;
     QStringList operands;
     bool subcommandSeen = false;
+    QString subcommandWord;
+    bool operandsOnly = false; // after "--"
     for (int i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+        QString argument = arguments[i];
+        const bool isOption =
+            !operandsOnly && (argument.startsWith(QLatin1String("--")) || argument == QLatin1String("-h"));
+        std::optional<QString> given; // --option=value
+        if (isOption && argument.contains(QLatin1Char('='))) {
+            given = argument.mid(argument.indexOf(QLatin1Char('=')) + 1);
+            argument.truncate(argument.indexOf(QLatin1Char('=')));
+            if (!takesValue(argument))
+                throw UsageError(argument.toStdString() + " takes no value");
+        }
+        if (!isOption) {
+            if (!subcommandSeen) {
+                const auto found = subcommandWords().find(argument);
+                if (found == subcommandWords().end())
+                    throw UsageError("unknown subcommand " + argument.toStdString());
+                subcommandSeen = true;
+                subcommandWord = argument;
+                options.subcommand = found->second;
+            } else {
+                operands << argument;
+            }
+            continue;
+        }
+        if (argument == QLatin1String("--"))
+            operandsOnly = true;
+        else if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
             options.help = true;
         else if (argument == QLatin1String("--key-stdin"))
             options.keyStdin = true;
@@ -121,35 +177,38 @@ Options parseOptions(const QStringList& arguments)
         else if (argument == QLatin1String("--public"))
             options.isPublic = true;
         else if (argument == QLatin1String("--description"))
-            options.description = valueOf(arguments, i);
+            options.description = valueOf(arguments, i, given);
         else if (argument == QLatin1String("--to"))
-            options.to = valueOf(arguments, i);
+            options.to = valueOf(arguments, i, given);
         else if (argument == QLatin1String("--prefix"))
             options.prefix = true;
-        else if (argument.startsWith(QLatin1String("--")))
+        else if (argument == QLatin1String("--version"))
+            options.version = true;
+        else
             throw UsageError("unknown option " + argument.toStdString());
-        else if (!subcommandSeen) {
-            subcommandSeen = true;
-            if (argument == QLatin1String("accounts"))
-                options.subcommand = Subcommand::accounts;
-            else if (argument == QLatin1String("list"))
-                options.subcommand = Subcommand::list;
-            else if (argument == QLatin1String("create"))
-                options.subcommand = Subcommand::create;
-            else if (argument == QLatin1String("delete"))
-                options.subcommand = Subcommand::remove;
-            else if (argument == QLatin1String("migrate"))
-                options.subcommand = Subcommand::migrate;
-            else
-                throw UsageError("unknown subcommand " + argument.toStdString());
-        } else {
-            operands << argument;
-        }
     }
-    if (options.help)
+    if (options.subcommand == Subcommand::help) {
+        if (operands.size() > 1 || (!operands.isEmpty() && !subcommandWords().count(operands.first())))
+            throw UsageError("help takes one subcommand: accounts, list, create, delete, migrate, completion, help");
+        options.help = true;
+        options.helpTopic = operands.value(0);
+        return options;
+    }
+    if (options.help) {
+        options.helpTopic = subcommandWord;
+        return options;
+    }
+    if (options.version)
         return options;
     if (!subcommandSeen)
-        throw UsageError("a subcommand is needed");
+        throw UsageError("a subcommand is needed", true);
+    if (options.subcommand == Subcommand::completion) {
+        static const QStringList shells{QStringLiteral("bash"), QStringLiteral("zsh"), QStringLiteral("fish")};
+        if (operands.size() != 1 || !shells.contains(operands.first()))
+            throw UsageError("completion needs one shell: bash, zsh or fish");
+        options.shell = operands.first();
+        return options;
+    }
     const int needed = options.subcommand == Subcommand::accounts ? 0 : options.subcommand == Subcommand::list ? 1 : 2;
     const bool many = options.subcommand == Subcommand::remove || options.subcommand == Subcommand::migrate;
     if (operands.size() < needed || (!many && operands.size() > needed))

@@ -6,12 +6,15 @@
 
 namespace repodesk::cli {
 
-enum class Subcommand { accounts, list, create, remove, migrate };
+enum class Subcommand { accounts, list, create, remove, migrate, completion, help };
 enum class Format { table, json, tsv };
 
 struct Options {
     Subcommand subcommand = Subcommand::accounts;
-    bool help = false;
+    bool help = false;     // --help, -h or the help subcommand
+    QString helpTopic;     // the subcommand described; empty: the program
+    bool version = false;  // --version
+    QString shell;         // completion: bash, zsh or fish
     QString account;       // label or index
     QStringList names;     // create: one; delete: one or more
     QString description;   // create
@@ -31,13 +34,18 @@ struct Options {
 // used: the program says why and ends with code 2.
 class UsageError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // withUsage: the program's usage follows the message (a call without a subcommand).
+    explicit UsageError(const std::string& what, bool withUsage = false)
+        : std::runtime_error(what), withUsage(withUsage)
+    {
+    }
+    bool withUsage;
 };
 
 // arguments: without the program name. Raises UsageError.
 Options parseOptions(const QStringList& arguments);
 
-// The help of a subcommand, or of the program when none was named.
-QString helpText(const QStringList& arguments);
+// The help of a subcommand (topic: its word), or of the program when topic is empty.
+QString helpText(const QString& topic);
 
 } // namespace repodesk::cli

@@ -42,11 +42,6 @@ bool showsProgress(const Options& options)
     return !options.quiet && isTerminal(STDERR_FILENO);
 }
 
-QString outcomeLine(const Outcome& outcome)
-{
-    return outcome.answered() ? refusalOf(outcome.answer) : outcome.failureLine;
-}
-
 std::unique_ptr<HostingService> serviceOf(const Account& account, ServiceClients& clients)
 {
     std::unique_ptr<HostingService> service = makeService(account, clients);
@@ -84,7 +79,7 @@ bool listEach(HostingService& service, ServiceClients& clients, const Options& o
             failure = QStringLiteral("listing failed: ") + transportFailureLine(error);
         }
     } else if (!result.refused.isEmpty()) {
-        failure = QStringLiteral("listing refused: ") + result.refused;
+        failure = result.refused;
     } else if (!result.cut.isEmpty()) {
         failure = result.cut;
     } else if (!result.cancelled.isEmpty()) {
@@ -127,8 +122,12 @@ int list(const Options& options, const Account& account)
     PrintedListing listing(options.format);
     const bool whole =
         listEach(*service, clients, options, [&](std::vector<ListedRepository> page) { listing.add(page); });
+    // Only a whole listing is printed: a script that keeps the output (list --json > file) must
+    // not take part of one, or an empty "[]", for the account's repositories.
+    if (!whole)
+        return 1;
     listing.print(stdout);
-    return whole ? 0 : 1;
+    return 0;
 }
 
 int create(const Options& options, const Account& account)
@@ -145,7 +144,7 @@ int create(const Options& options, const Account& account)
     }
     const CreationResult& result = *made;
     if (!result.created) {
-        printLine(stderr, QStringLiteral("repodesk-cli: create failed: ") + outcomeLine(result.outcome));
+        printLine(stderr, QStringLiteral("repodesk-cli: ") + creationFailure(result));
         return 1;
     }
     const QString address = account.kind == HostKind::github ? result.cloneAddress : result.newAddress;
@@ -363,6 +362,8 @@ int runOperation(const Options& options, const AccountFile& file)
     case Subcommand::migrate:
         return migrate(options, file, account);
     case Subcommand::accounts:
+    case Subcommand::completion: // the program answers these without a credentials file
+    case Subcommand::help:
         break;
     }
     return accounts(file);

@@ -2,6 +2,7 @@
 #include "common/core/core_dumps.h"
 #include "repodesk/engine/accounts/credentials_folders.h"
 #include "repodesk_cli/commands.h"
+#include "repodesk_cli/completion.h"
 #include "repodesk_cli/credentials_session.h"
 
 #include <QCoreApplication>
@@ -19,8 +20,17 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     try {
         const Options options = parseOptions(arguments);
+        // These need no credentials file.
         if (options.help) {
-            std::fputs(helpText(arguments).toUtf8().constData(), stdout);
+            std::fputs(helpText(options.helpTopic).toUtf8().constData(), stdout);
+            return 0;
+        }
+        if (options.version) {
+            std::puts("repodesk-cli " REPODESK_VERSION);
+            return 0;
+        }
+        if (options.subcommand == Subcommand::completion) {
+            std::fputs(completionScript(options.shell).toUtf8().constData(), stdout);
             return 0;
         }
         if (options.verbose)
@@ -36,6 +46,8 @@ int main(int argc, char** argv)
         return code;
     } catch (const UsageError& error) {
         std::fprintf(stderr, "repodesk-cli: %s\n", error.what());
+        if (error.withUsage)
+            std::fprintf(stderr, "\n%s", helpText(QString()).toUtf8().constData());
         return 2;
     }
 }

@@ -23,12 +23,17 @@ CrashReport crashStartedProgram(const std::vector<std::string>& argv, const std:
 
     // The crash is deliberate: under AddressSanitizer the signal must end the program as it
     // does elsewhere, not turn into a sanitizer report.
+    // The program's configuration folder is the probe's own folder: a test never reads or
+    // writes the user's (credentials, repodesk's window settings).
     std::vector<std::string> settings;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        if (std::string_view(*entry).rfind("ASAN_OPTIONS=", 0) != 0)
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view setting(*entry);
+        if (setting.rfind("ASAN_OPTIONS=", 0) != 0 && setting.rfind("XDG_CONFIG_HOME=", 0) != 0)
             settings.emplace_back(*entry);
+    }
     const char* asanOptions = std::getenv("ASAN_OPTIONS");
     settings.push_back(std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") + ":handle_segv=0");
+    settings.push_back("XDG_CONFIG_HOME=" + directory);
     std::vector<char*> environment;
     for (std::string& setting : settings)
         environment.push_back(setting.data());

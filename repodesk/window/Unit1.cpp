@@ -2,16 +2,28 @@
 
 #include "common/widgets/app_frame.h"
 #include "common/widgets/captions.h"
+#include "repodesk/window/cut_text_tips.h"
 #include "repodesk/window/prompts.h"
 #include "repodesk/window/repo_table_model.h"
 #include "ui_Unit1.h"
 
+#include <QCloseEvent>
 #include <QShortcut>
 
 namespace repodesk {
 
+namespace {
+
+const QString kMigrateTip =
+    QStringLiteral("Copies every checked repository to the target chosen in the list beside it (a gitea or github "
+                   "account): gitea clones it from the source, github imports it or is copied to with git. With "
+                   "\"prefix\" checked each copy is named after the source's kind word first.");
+
+} // namespace
+
 TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, Prompts& prompts, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), prompts_(prompts), run_(std::make_unique<OperationRun>())
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), prompts_(prompts), programFolder_(folders.besideProgram),
+      settings_(folders.userConfig), run_(std::make_unique<OperationRun>())
 {
     ui->setupUi(this);
     table_ = new RepoTableModel(ui->ListView1, this);
@@ -26,6 +38,15 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     ui->ListView1->setColumnWidth(2, 250);
     ui->ListView1->setColumnWidth(3, 150);
     ui->ListView1->setColumnWidth(4, 100);
+    ui->ListView1->setItemDelegate(new CutTextTips(ui->ListView1));
+    ui->ListView1->installEventFilter(this);
+    // The form's proportions: 681 : 318 across, 241 : 185 down.
+    ui->ContentSplitter->setStretchFactor(0, 681);
+    ui->ContentSplitter->setStretchFactor(1, 318);
+    ui->ContentSplitter->setSizes({681, 318});
+    ui->MemoSplitter->setStretchFactor(0, 241);
+    ui->MemoSplitter->setStretchFactor(1, 185);
+    ui->MemoSplitter->setSizes({241, 185});
     // Labels show addresses and texts from the services' answers: never as markup.
     for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5})
         label->setTextFormat(Qt::PlainText);
@@ -51,6 +72,13 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     connect(ui->Cancel, &QPushButton::clicked, this, guarded(this, &TForm1::CancelClick));
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             guarded(this, &TForm1::CancelClick));
+    // The delete chord from the keyboard: D with Ctrl and the left Alt key held.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D), this), &QShortcut::activated, ui->Delete,
+            &QPushButton::click);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            guarded(this, &TForm1::showHelp));
+    connect(ui->CheckSelected, &QAction::triggered, this, guarded([this] { setSelectedChecked(true); }));
+    connect(ui->UncheckSelected, &QAction::triggered, this, guarded([this] { setSelectedChecked(false); }));
     connect(run_.get(), &OperationRun::progressed, this, guarded(this, &TForm1::showProgress));
     connect(run_.get(), &OperationRun::finished, this, guarded(this, &TForm1::runEnded));
 
@@ -63,6 +91,8 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     startUp(arguments, folders);
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         edit->setCursorPosition(0);
+    showMigrateTip();
+    settings_.restore(this, ui->ListView1, splitters());
 }
 
 TForm1::~TForm1()
@@ -70,8 +100,20 @@ TForm1::~TForm1()
     run_.reset(); // its work uses the clients and hands results to this window
 }
 
+QList<QSplitter*> TForm1::splitters() const
+{
+    return {ui->ContentSplitter, ui->MemoSplitter};
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    settings_.save(this, ui->ListView1, splitters());
+    QWidget::closeEvent(event);
+}
+
 void TForm1::startRun(std::function<void(RunContext&)> work)
 {
+    runSaid_.clear();
     for (QPushButton* button : {ui->List, ui->Delete, ui->Create, ui->Migrate})
         button->setEnabled(false);
     ui->RunProgress->setRange(0, 0);
@@ -81,6 +123,7 @@ void TForm1::startRun(std::function<void(RunContext&)> work)
         part->show();
     setCursor(Qt::BusyCursor);
     run_->start(std::move(work));
+    showMigrateTip();
 }
 
 void TForm1::runEnded()
@@ -88,9 +131,13 @@ void TForm1::runEnded()
     for (QPushButton* button : {ui->List, ui->Delete, ui->Create})
         button->setEnabled(true);
     ui->Migrate->setEnabled(migrateEnabled_);
-    for (QWidget* part : std::initializer_list<QWidget*>{ui->RunProgress, ui->RunStatus, ui->Cancel})
+    for (QWidget* part : std::initializer_list<QWidget*>{ui->RunProgress, ui->Cancel})
         part->hide();
+    // What the run had to say stays in the strip until the next run starts.
+    ui->RunStatus->setText(runSaid_);
+    ui->RunStatus->setVisible(!runSaid_.isEmpty());
     unsetCursor();
+    showMigrateTip();
     emit runFinished();
 }
 
@@ -112,10 +159,25 @@ void TForm1::CancelClick()
     ui->RunStatus->setText(QStringLiteral("cancelling after the request in flight"));
 }
 
-void TForm1::setMigrateEnabled(bool enabled)
+void TForm1::setMigrateEnabled(bool enabled, const QString& whyOff)
 {
     migrateEnabled_ = enabled;
+    migrateOff_ = enabled ? QString() : whyOff;
     ui->Migrate->setEnabled(enabled && !run_->isRunning());
+    showMigrateTip();
+}
+
+void TForm1::showMigrateTip()
+{
+    // Rich text, so a long tip wraps; the reason may name a label, which is escaped.
+    QString tip = QStringLiteral("<p>") + kMigrateTip.toHtmlEscaped() + QStringLiteral("</p>");
+    if (run_->isRunning())
+        tip += QStringLiteral("<p>Waits until the running operation has ended.</p>");
+    else if (!migrateEnabled_)
+        tip += QStringLiteral("<p>Off: %1. Choosing a gitea target turns it on, and so does listing a github or "
+                              "gitlab account.</p>")
+                   .arg(migrateOff_.toHtmlEscaped());
+    ui->Migrate->setToolTip(tip);
 }
 
 } // namespace repodesk

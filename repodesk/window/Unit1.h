@@ -6,9 +6,12 @@
 //   account (pat masked); Label1..Label5 addresses, kinds, counts and status codes;
 //   LabeledEdit1 repository name, LabeledEdit2 description; clone_url the clicked
 //   row's address; SelectAll checks or clears every row; ListView1 the repository
-//   table; Memo1 the log; Memo2 the progress of deletion and migration. While an
-//   operation runs (on a thread of its own), RunProgress, RunStatus and Cancel under the
-//   table show how far it is and stop it (Esc too); the operation buttons wait meanwhile.
+//   table (Space and its context menu check the selected rows); Memo1 the log; Memo2 the
+//   progress of deletion and migration; ContentSplitter and MemoSplitter share the room
+//   among them. While an operation runs (on a thread of its own), RunProgress, RunStatus
+//   and Cancel under the table show how far it is and stop it (Esc too); the operation
+//   buttons wait meanwhile. RunStatus keeps why a listing was refused until the next run.
+//   F1 opens the README. Size, place, column widths and splitters are kept between starts.
 #include "common/core/settings.h"
 #include "repodesk/engine/accounts/account_lists.h"
 #include "repodesk/engine/accounts/credentials_folders.h"
@@ -19,12 +22,16 @@
 #include "repodesk/window/listing_feed.h"
 #include "repodesk/window/operation_run.h"
 #include "repodesk/window/repo_record.h"
+#include "repodesk/window/window_settings.h"
 
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QSplitter;
 
 namespace repodesk {
 
@@ -99,16 +106,29 @@ public slots:
     // Stops the running operation after the request in flight (Esc too).
     void CancelClick();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void startUp(const QStringList& arguments, const CredentialsFolders& folders);
+    QList<QSplitter*> splitters() const;
+    // F1: the README, installed or beside the program.
+    void showHelp();
     // True when the table's rows were listed for the current account; else says so in a message.
     bool rowsBelongToCurrentAccount();
     // The operation runs: the buttons wait, the status line shows, the cursor is busy.
     void startRun(std::function<void(RunContext&)> work);
     void runEnded();
     void showProgress(int done, int total, const QString& text);
-    // The Migrate button as the listing and the target choice leave it, applied when no run goes.
-    void setMigrateEnabled(bool enabled);
+    // The Migrate button as the listing and the target choice leave it, applied when no run
+    // goes; whyOff says what turned it off, for its tooltip.
+    void setMigrateEnabled(bool enabled, const QString& whyOff = QString());
+    void showMigrateTip();
+    // Checks or unchecks the selected rows; Space turns them to the opposite of the current row.
+    std::vector<int> selectedRows() const;
+    void setSelectedChecked(bool checked);
+    void toggleSelectedChecked();
 
     // The work of the operations, on the run's thread: they hand the window what to show.
     // False for the unknown kind, whose labels it shows.
@@ -128,12 +148,16 @@ private:
     // True when the service confirmed the creation. base: the account's base address.
     bool showCreation(HostKind kind, const QString& base, const CreationResult& result);
     void showDeletion(const DeletionResult& result);
+    // A deletion's transport failure in a queue: true when the user chose to stop there.
+    bool askToStopDeleting(const QString& name, const DeletionResult& result);
     void showImport(const Account& target, const QString& name, const ImportResult& result);
     void showGitCopyStart(const QString& cloneUrl, const QString& targetClone);
     void showGitCopy(const GitCopyResult& copy);
 
     std::unique_ptr<Ui::TForm1> ui; // owned also while start-up throws out of the constructor
     Prompts& prompts_;
+    QString programFolder_;
+    WindowSettings settings_;
     ServiceClients clients_;
 
     QString key_;
@@ -154,6 +178,8 @@ private:
 
     std::function<bool()> deleteChordHeld_;
     bool migrateEnabled_ = true;
+    QString migrateOff_; // why the Migrate button is off
+    QString runSaid_;    // what the status strip keeps after the run (a refused listing)
     // Last: it stops and waits for a running work before the clients go.
     std::unique_ptr<OperationRun> run_;
 };

@@ -67,6 +67,12 @@ bool TForm1::showCreation(HostKind kind, const QString& base, const CreationResu
     const Outcome& outcome = result.outcome;
     const QString status = QString::number(outcome.status());
     auto showAnswer = [&] { log->appendLine(shownText(answerText(outcome.answer.body))); };
+    // Every refusal says the service's status and reason, whatever the kind's labels show.
+    auto failed = [&] {
+        if (outcome.answered())
+            log->appendLine(creationFailure(result));
+        return false;
+    };
     auto showNewAddress = [&](QLabel* label) {
         if (result.newAddress.isNull())
             log->appendLine(missingMemberLine(result.addressMember));
@@ -84,7 +90,7 @@ bool TForm1::showCreation(HostKind kind, const QString& base, const CreationResu
         common::setCaption(ui->Label5, status);
         if (!result.created) {
             common::setCaption(ui->Label3, QStringLiteral("1"));
-            return false;
+            return failed();
         }
         common::setCaption(ui->Label3, status);
         showAnswer();
@@ -94,7 +100,7 @@ bool TForm1::showCreation(HostKind kind, const QString& base, const CreationResu
         if (!outcome.answered())
             log->appendLine(outcome.failureLine);
         if (!result.created)
-            return false;
+            return failed();
         common::setCaption(ui->Label5, status);
         common::setCaption(ui->Label3, status);
         showAnswer();
@@ -103,16 +109,18 @@ bool TForm1::showCreation(HostKind kind, const QString& base, const CreationResu
     case HostKind::gitlab:
         log->appendLine(result.address);
         if (!outcome.answered()) {
+            // The box holds the class name alone; the log keeps what failed.
+            log->appendLine(outcome.failureLine);
             prompts_.message(this, outcome.failureClass);
             return false;
         }
         common::setCaption(ui->Label3, status);
         if (outcome.status() != 201)
-            return false;
+            return failed();
         showAnswer();
         if (!result.answerIsObject) {
             log->appendLine(QStringLiteral("Failed"));
-            return false;
+            return failed();
         }
         showNewAddress(ui->Label2);
         break;
@@ -120,15 +128,16 @@ bool TForm1::showCreation(HostKind kind, const QString& base, const CreationResu
         common::setCaption(ui->Label2, shownLine(result.body));
         log->appendLine(result.address);
         if (!outcome.answered()) {
+            log->appendLine(outcome.failureLine);
             prompts_.message(this, outcome.failureClass);
             return false;
         }
         if (outcome.status() != 200)
-            return false;
+            return failed();
         common::setCaption(ui->Label3, status);
         if (!result.answerIsObject) {
             log->appendLine(QStringLiteral("Failed"));
-            return false;
+            return failed();
         }
         // Each step of links.clone[0].href as far as the answer goes.
         if (result.addressMember != QLatin1String("links")) {

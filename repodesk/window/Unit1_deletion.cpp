@@ -15,7 +15,9 @@
 namespace repodesk {
 
 // The window's view of a deletion queue that runs on a run's thread. A transport failure's
-// box holds the next request until it is closed.
+// box holds the next request until it is closed, and offers to stop the queue there; a
+// later failure of the same kind shows no box again (a server that is down fails every
+// row alike), only its line in Memo2.
 class TForm1::DeletionShown : public DeletionView {
 public:
     DeletionShown(TForm1& form, RunContext& run) : form_(form), run_(run) {}
@@ -23,16 +25,28 @@ public:
     void deleted(const DeletionItem& item, const DeletionResult& result, const QString& marking) override
     {
         TForm1* form = &form_;
-        if (!result.outcome.answered())
-            run_.askWindow([form, result] { form->showDeletion(result); });
-        else
+        const Outcome& outcome = result.outcome;
+        if (!outcome.answered() && !boxed_.contains(outcome.failureClass)) {
+            boxed_ << outcome.failureClass;
+            run_.askWindow([form, name = item.repository.name, result] {
+                if (form->askToStopDeleting(name, result))
+                    form->CancelClick();
+            });
+        } else if (!outcome.answered()) {
+            run_.toWindow([form, address = result.address] { common::setCaption(form->ui->Label2, address); });
+        } else {
             run_.toWindow([form, result] { form->showDeletion(result); });
-        const QString refusal =
-            result.outcome.answered() && !result.outcome.succeeded() ? refusalOf(result.outcome.answer) : QString();
-        run_.toWindow([form, name = item.repository.name, refusal, marking] {
-            if (!refusal.isEmpty())
-                form->ui->Memo2->appendLine(QStringLiteral("delete refused for ") + shownLine(name) +
-                                            QStringLiteral(": ") + refusal);
+        }
+        const QString name = item.repository.name;
+        QString line;
+        if (!outcome.answered())
+            line = QStringLiteral("delete failed for ") + shownLine(name) + QStringLiteral(": ") + outcome.failureLine;
+        else if (!outcome.succeeded())
+            line = QStringLiteral("delete refused for ") + shownLine(name) + QStringLiteral(": ") +
+                   refusalOf(outcome.answer);
+        run_.toWindow([form, name, line, marking] {
+            if (!line.isEmpty())
+                form->ui->Memo2->appendLine(line);
             if (!marking.isEmpty())
                 form->ui->Memo2->appendLine(marking);
             form->ui->Memo2->appendLine(QStringLiteral("delete cycle finished for ") + shownLine(name));
@@ -55,6 +69,7 @@ public:
 private:
     TForm1& form_;
     RunContext& run_;
+    QStringList boxed_; // the kinds of transport failure already shown in a box
 };
 
 void TForm1::DeleteClick()
@@ -108,6 +123,17 @@ bool TForm1::deleteRepository(const QString& name, const QString& path, QString*
     if (!deleted && refusal && result.outcome.answered())
         *refusal = refusalOf(result.outcome.answer);
     return deleted;
+}
+
+bool TForm1::askToStopDeleting(const QString& name, const DeletionResult& result)
+{
+    common::setCaption(ui->Label2, result.address);
+    return prompts_.askToStop(
+        this, result.outcome.failureClass,
+        QStringLiteral("The deletion of \"%1\" failed: %2\n\nStop deleting? The checked rows after it are then "
+                       "not sent. If you go on, a later failure of this kind shows no box, only its line in the "
+                       "lower log.")
+            .arg(shownLine(name), result.outcome.failureLine));
 }
 
 void TForm1::showDeletion(const DeletionResult& result)

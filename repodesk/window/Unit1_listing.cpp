@@ -43,7 +43,7 @@ bool TForm1::showListingStart(const Account& account)
     if (account.kind == HostKind::gitlab || account.kind == HostKind::github)
         setMigrateEnabled(true);
     else if (account.kind == HostKind::bitbucket)
-        setMigrateEnabled(false);
+        setMigrateEnabled(false, QStringLiteral("a bitbucket account was listed"));
     common::setCaption(ui->Label2, kindName(account.kind));
     common::setCaption(ui->Label5, kindName(account.kind));
     common::setCaption(ui->Label1, service->listingAddress());
@@ -93,6 +93,11 @@ void TForm1::showListingRows(const ListingPagesShown& pages)
 void TForm1::showListingEnd(const ListingResult& result)
 {
     listingFeed_->flush();
+    // The table stays empty; the log and the status strip say why.
+    if (!result.refused.isEmpty()) {
+        ui->Memo1->appendLine(result.refused);
+        runSaid_ = result.refused;
+    }
     // What was shown stays; the failure goes to the error box.
     if (result.failure)
         std::rethrow_exception(result.failure);

@@ -79,7 +79,10 @@ private:
 void TForm1::ComboBox2Change(int index)
 {
     currentTarget_ = index;
-    setMigrateEnabled(targets_.labels.value(index).contains(QLatin1String("gitea")));
+    const QString label = targets_.labels.value(index);
+    setMigrateEnabled(label.contains(QLatin1String("gitea")),
+                      targets_.has(index) ? QStringLiteral("the target \"%1\" is no gitea account").arg(label)
+                                          : QStringLiteral("the target list names no account"));
 }
 
 void TForm1::MigrateClick()

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -42,6 +43,26 @@ void widenListToLongestItem(QComboBox* box)
     list->setMinimumWidth(list->sizeHintForColumn(0) + frame);
 }
 
+// What a first start without accounts needs to know: which files, where, and what an
+// account looks like in them.
+QString credentialsNeededHelp(const CredentialsFolders& folders)
+{
+    const QString beside = QDir::toNativeSeparators(folders.besideProgram);
+    const QString config = QDir::toNativeSeparators(folders.userConfig);
+    const QString where = config.isEmpty() ? QStringLiteral("beside the program in ") + beside
+                                           : QStringLiteral("beside the program in %1, then in %2").arg(beside, config);
+    return QStringLiteral("repodesk reads its accounts from the plain file noenc-urls-pats.txt, or from "
+                          "urls-pats.txt that patseal enciphers from it. It looks for them %1.\n\n"
+                          "Each account takes five lines: a free line, the label (naming github, gitlab, gitea or "
+                          "bitbucket), the base address, the owner and the token, for example:\n\n"
+                          "my github\nmy-github-mirror\nhttps://api.github.com\noctocat\nghp_xxxxxxxxxxxxxxxxxxxx\n\n"
+                          "Write noenc-urls-pats.txt in %2 and start repodesk again, or pick an enciphered "
+                          "urls-pats.txt next.")
+        .arg(where, config.isEmpty() ? beside : config);
+}
+
+const QString kPickEnciphered = QStringLiteral("Pick the enciphered credentials file (urls-pats.txt, made by patseal)");
+
 } // namespace
 
 void TForm1::startUp(const QStringList& arguments, const CredentialsFolders& folders)
@@ -56,11 +77,11 @@ void TForm1::startUp(const QStringList& arguments, const CredentialsFolders& fol
     } else {
         QString encryptedPath = files.encrypted;
         if (encryptedPath.isEmpty()) {
-            prompts_.message(this, QStringLiteral("urls-pats.txt needed"));
+            prompts_.explain(this, QStringLiteral("urls-pats.txt needed"), credentialsNeededHelp(folders));
             // The dialog opens where the next start would find the file, made if missing.
             if (!folders.userConfig.isEmpty())
                 makePrivateFolder(folders.userConfig);
-            encryptedPath = prompts_.chooseFile(this, folders.userConfig);
+            encryptedPath = prompts_.chooseFile(this, kPickEnciphered, folders.userConfig);
             if (encryptedPath.isEmpty())
                 throw common::QuietExit();
         }

@@ -1,4 +1,6 @@
-// The repository table's handlers: check boxes, clicks, whose rows they are.
+// The repository table's handlers: check boxes (one by one, all, or the selected rows),
+// clicks, whose rows they are.
+#include "common/widgets/app_frame.h"
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/window/Unit1.h"
 #include "repodesk/window/prompts.h"
@@ -8,6 +10,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <algorithm>
 
 namespace repodesk {
 
@@ -19,11 +23,54 @@ void TForm1::SelectAllClick()
 
 void TForm1::ListView1Click()
 {
-    const QModelIndexList selected = ui->ListView1->selectionModel()->selectedRows();
+    const QItemSelectionModel* selection = ui->ListView1->selectionModel();
+    const QModelIndexList selected = selection->selectedRows();
     if (selected.isEmpty())
         return;
-    ui->clone_url->setText(shownLine(table_->record(selected.first().row()).clone_url));
+    // Of several selected rows, the one clicked (the current one).
+    const QModelIndex current = selection->currentIndex();
+    const int row =
+        current.isValid() && selection->isRowSelected(current.row()) ? current.row() : selected.first().row();
+    ui->clone_url->setText(shownLine(table_->record(row).clone_url));
     QGuiApplication::clipboard()->setText(ui->clone_url->text());
+}
+
+std::vector<int> TForm1::selectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : ui->ListView1->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    return rows;
+}
+
+void TForm1::setSelectedChecked(bool checked)
+{
+    table_->setRowsChecked(selectedRows(), checked);
+}
+
+void TForm1::toggleSelectedChecked()
+{
+    std::vector<int> rows = selectedRows();
+    const QModelIndex current = ui->ListView1->currentIndex();
+    if (rows.empty() && current.isValid())
+        rows.push_back(current.row());
+    if (rows.empty())
+        return;
+    // The current row's box decides, as Space on one row would turn it.
+    const bool currentAmong = current.isValid() && std::find(rows.begin(), rows.end(), current.row()) != rows.end();
+    table_->setRowsChecked(rows, !table_->isChecked(currentAmong ? current.row() : rows.front()));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->ListView1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            common::guarded([this] { toggleSelectedChecked(); })();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // Selecting another account leaves the table as it is, so its rows may name repositories

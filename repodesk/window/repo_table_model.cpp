@@ -180,6 +180,16 @@ void RepoTableModel::setChecked(int row, bool checked)
     emit dataChanged(cell, cell, {Qt::CheckStateRole});
 }
 
+void RepoTableModel::setRowsChecked(const std::vector<int>& rows, bool checked)
+{
+    if (rows.empty())
+        return;
+    for (const int row : rows)
+        rows_[order_[row]].checked = checked;
+    const auto [first, last] = std::minmax_element(rows.begin(), rows.end());
+    emit dataChanged(index(*first, captionColumn), index(*last, captionColumn), {Qt::CheckStateRole});
+}
+
 void RepoTableModel::setAllChecked(bool checked)
 {
     if (rows_.empty())

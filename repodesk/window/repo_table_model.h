@@ -50,6 +50,8 @@ public:
     RepoRecord record(int row) const;
     bool isChecked(int row) const;
     void setChecked(int row, bool checked);
+    // The rows given (table rows), in one change.
+    void setRowsChecked(const std::vector<int>& rows, bool checked);
     void setAllChecked(bool checked);
     std::vector<RepoRecord> checkedRecords() const;
 

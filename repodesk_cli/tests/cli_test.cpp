@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -508,20 +509,114 @@ TEST_P(CliUsage, EndsWithItsCodeAndSaysWhy)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliUsage,
-    ::testing::Values(UsageCase{"NoSubcommand", {}, {}, 2, "a subcommand is needed"},
-                      UsageCase{"UnknownSubcommand", {"rename"}, {}, 2, "unknown subcommand rename"},
-                      UsageCase{"UnknownOption", {"list", "gitea-main", "--xml"}, {}, 2, "unknown option --xml"},
-                      UsageCase{"MissingOperand", {"create", "gitea-main"}, {}, 2, "wrong number of operands"},
-                      UsageCase{"UnknownAccount", {"list", "nowhere"}, {}, 2, "no account \"nowhere\""},
-                      UsageCase{"IndexOutOfRange", {"list", "99"}, {}, 2, "no account \"99\""},
-                      UsageCase{"LabelOfNoKind", {"list", "nothing"}, {}, 2, "names no kind of service"},
-                      UsageCase{"MigrateWithoutTarget", {"migrate", "gitlab-main", "a"}, {}, 2, "needs --to TARGET"},
-                      UsageCase{"MigrateToNoTarget",
-                                {"migrate", "gitea-main", "a", "--to", "gitlab-main"},
-                                {},
-                                2,
-                                "is no migration target"},
-                      UsageCase{"Help", {"list", "--help"}, {}, 0, ""}),
+    ::testing::Values(
+        UsageCase{"NoSubcommand", {}, {}, 2, "a subcommand is needed"},
+        UsageCase{"UnknownSubcommand", {"rename"}, {}, 2, "unknown subcommand rename"},
+        UsageCase{"UnknownOption", {"list", "gitea-main", "--xml"}, {}, 2, "unknown option --xml"},
+        UsageCase{"MissingOperand", {"create", "gitea-main"}, {}, 2, "wrong number of operands"},
+        UsageCase{"UnknownAccount", {"list", "nowhere"}, {}, 2, "no account \"nowhere\""},
+        UsageCase{"IndexOutOfRange", {"list", "99"}, {}, 2, "no account \"99\""},
+        UsageCase{"LabelOfNoKind", {"list", "nothing"}, {}, 2, "names no kind of service"},
+        UsageCase{"MigrateWithoutTarget", {"migrate", "gitlab-main", "a"}, {}, 2, "needs --to TARGET"},
+        UsageCase{"MigrateToNoTarget",
+                  {"migrate", "gitea-main", "a", "--to", "gitlab-main"},
+                  {},
+                  2,
+                  "is no migration target"},
+        UsageCase{"Help", {"list", "--help"}, {}, 0, ""},
+        UsageCase{"EmptyValueAfterEquals", {"migrate", "gitlab-main", "a", "--to="}, {}, 2, "needs --to TARGET"},
+        UsageCase{"FlagWithAValue", {"list", "gitea-main", "--json=yes"}, {}, 2, "--json takes no value"},
+        UsageCase{"OptionAfterDashDash", {"list", "--", "gitea-main", "--json"}, {}, 2, "wrong number of operands"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --option=value as gh takes it, and "--" before operands that look like options.
+TEST_F(Cli, ValuesAfterEqualsAndOperandsAfterDashDashAreUnderstood)
+{
+    const Ran migrated = run({"migrate", "gitlab-main", "a", "--to=gitea-target"});
+    EXPECT_EQ(migrated.exitCode, 0) << migrated.err.toStdString();
+    const Ran deleted = run({"delete", "gitea-main", "--yes", "--", "--not-an-option"});
+    EXPECT_EQ(deleted.exitCode, 1);
+    EXPECT_TRUE(deleted.err.contains("has no repository \"--not-an-option\"")) << deleted.err.toStdString();
+}
+
+TEST_F(Cli, DescriptionAfterEqualsGoesIntoTheBody)
+{
+    const Ran created = run({"create", "gitea-main", "fresh", "--description=from=a script"});
+    ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+    ASSERT_EQ(sent("POST").size(), 1u);
+    EXPECT_NE(sent("POST")[0].body.find(R"("description":"from=a script")"), std::string::npos) << sent("POST")[0].body;
+}
+
+TEST_F(Cli, VersionNamesTheProgramAndItsVersion)
+{
+    const Ran version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "repodesk-cli " REPODESK_VERSION "\n");
+    EXPECT_TRUE(version.err.isEmpty());
+}
+
+// help prints on standard output; a call without a subcommand prints the usage on standard
+// error, as a mistake.
+TEST_F(Cli, HelpGoesToStandardOutputAndABareCallsUsageToStandardError)
+{
+    const Ran help = run({"help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("usage: repodesk-cli [--key-stdin]")) << help.out.toStdString();
+    EXPECT_TRUE(help.err.isEmpty());
+    for (const char* subcommand : {"accounts", "list", "create", "delete", "migrate", "completion", "help"}) {
+        const Ran one = run({"help", subcommand});
+        EXPECT_EQ(one.exitCode, 0);
+        EXPECT_TRUE(one.out.startsWith(QString("usage: repodesk-cli ") + subcommand)) << one.out.toStdString();
+    }
+    const Ran unknown = run({"help", "rename"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(unknown.out.isEmpty());
+
+    const Ran bare = run({});
+    EXPECT_EQ(bare.exitCode, 2);
+    EXPECT_TRUE(bare.out.isEmpty());
+    EXPECT_TRUE(bare.err.contains("a subcommand is needed"));
+    EXPECT_TRUE(bare.err.contains(help.out)) << bare.err.toStdString();
+    EXPECT_TRUE(server.requests().empty());
+}
+
+struct FailureCase {
+    const char* name;
+    QStringList arguments;
+    hostsim::FaultType fault; // on the listing of gitea-main, when not Status500
+    int exitCode;
+};
+
+class CliFailure : public Cli, public ::testing::WithParamInterface<FailureCase> {};
+
+// After a failure nothing is on standard output: a script that keeps it (list --json > file)
+// finds an empty file, never "[]" or part of a listing.
+TEST_P(CliFailure, WritesNothingToStandardOutput)
+{
+    const FailureCase& c = GetParam();
+    if (c.fault != hostsim::FaultType::Status500)
+        server.addFault({c.fault, "/user/repos"});
+    const QString file = config.filePath("listing.json");
+    {
+        QFile before(file);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("[yesterday's listing]");
+    }
+    const Ran failed = run(c.arguments, {}, file);
+    EXPECT_EQ(failed.exitCode, c.exitCode) << failed.err.toStdString();
+    EXPECT_FALSE(failed.err.isEmpty());
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliFailure,
+    ::testing::Values(
+        FailureCase{"RefusedListing", {"list", "gitlab-wrong-token", "--json"}, hostsim::FaultType::Status500, 1},
+        FailureCase{"ListingCutOff", {"list", "gitea-main", "--json"}, hostsim::FaultType::Cut, 1},
+        FailureCase{"ListingCutOffAsTsv", {"list", "gitea-main", "--tsv"}, hostsim::FaultType::Cut, 1},
+        FailureCase{"CreationRefused", {"create", "gitea-main", "taken"}, hostsim::FaultType::Status500, 1},
+        FailureCase{"UnknownName", {"delete", "gitea-main", "nope", "--yes"}, hostsim::FaultType::Status500, 1},
+        FailureCase{"UsageError", {"list"}, hostsim::FaultType::Status500, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, SubcommandHelpDescribesTheSubcommand)

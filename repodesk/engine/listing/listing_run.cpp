@@ -112,7 +112,7 @@ ListingResult listAccount(HostingService& service, ServiceClients& clients, RunC
                 kind = recognizeKind(listing);
                 rows.first = true;
                 if (page->answer.status < 200 || page->answer.status >= 300)
-                    result.refused = refusalOf(page->answer);
+                    result.refused = QStringLiteral("listing refused: ") + refusalOf(page->answer);
             }
             if (added && reading)
                 reading = readPage(listing.root(), pages.pageRepositories(), kind, position,

@@ -22,7 +22,9 @@ struct ListingRows {
 struct ListingResult {
     QString cut;       // why the paging ended before the service's last page; empty when it did not
     QString cancelled; // what the user's stop left undone; empty when nothing was
-    QString refused;   // the first page's status and reason when the service refused the listing
+    // When the service refused the first page: "listing refused: <status> <service's reason>",
+    // the line both front ends show. Empty otherwise.
+    QString refused;
     // A transport failure of a page or a commits request: the repositories before it stay.
     std::exception_ptr failure;
 };

@@ -40,6 +40,10 @@ struct Outcome {
     bool succeeded() const { return answer.status >= 200 && answer.status < 300; }
 };
 
+// What an outcome says to the user: "<status> <service's reason>" for an answer, the
+// transport failure's "class name:message" otherwise.
+QString outcomeLine(const Outcome& outcome);
+
 struct NewRepository {
     QString name;
     QString description;
@@ -75,6 +79,10 @@ struct RepositoryRef {
     // The name its service's addresses know it by: gitlab's path, bitbucket's slug, else its name.
     QString addressName() const { return !path.isEmpty() ? path : !slug.isEmpty() ? slug : name; }
 };
+
+// "create failed: " and the outcome's line when the service did not confirm the creation
+// (both front ends show it); empty when it did.
+QString creationFailure(const CreationResult& result);
 
 struct DeletionResult {
     QString address;

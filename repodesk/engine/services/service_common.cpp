@@ -72,6 +72,16 @@ QString ownerSegment(const RepositoryRef& repository, const QString& accountOwne
     return repository.owner.isEmpty() ? accountOwner : percentEncodedSegment(repository.owner);
 }
 
+QString outcomeLine(const Outcome& outcome)
+{
+    return outcome.answered() ? refusalOf(outcome.answer) : outcome.failureLine;
+}
+
+QString creationFailure(const CreationResult& result)
+{
+    return result.created ? QString() : QStringLiteral("create failed: ") + outcomeLine(result.outcome);
+}
+
 ImportResult HostingService::importFrom(const ImportSource&, const NewRepository&)
 {
     throw std::logic_error("only gitea and github accounts take migrations");

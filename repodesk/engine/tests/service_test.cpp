@@ -146,6 +146,76 @@ TEST_P(ServiceListing, FetchesThePagesAndReadsTypedRecords)
 INSTANTIATE_TEST_SUITE_P(Kinds, ServiceListing, ::testing::ValuesIn(kListingCases),
                          [](const auto& info) { return std::string(info.param.title); });
 
+// A refused first page: the one line both front ends show, with the service's own reason.
+struct RefusedListingCase {
+    const char* title;
+    ServiceAccount account;
+    std::string fault; // an answer of 403 put in place of the listing's, when given
+    QString said;
+};
+
+ServiceAccount withToken(ServiceAccount account, const std::string& token)
+{
+    account.token = token;
+    return account;
+}
+
+ServiceAccount ofOwner(ServiceAccount account, const std::string& owner)
+{
+    account.owner = owner;
+    return account;
+}
+
+const RefusedListingCase kRefusedListingCases[] = {
+    {"github_wrong_token", withToken(kGithub, "ghp-wrong"), "", "listing refused: 401 Bad credentials"},
+    {"github_forbidden", kGithub, "/user/repos",
+     "listing refused: 403 Resource not accessible by personal access token"},
+    {"gitlab_wrong_token", withToken(kGitlab, "glpat-wrong"), "", "listing refused: 401 401 Unauthorized"},
+    {"gitlab_unknown_user", ofOwner(kGitlab, "nobody"), "", "listing refused: 404 404 User Not Found"},
+    {"gitea_wrong_token", withToken(kGitea, "wrong"), "", "listing refused: 401 token is required"},
+    {"bitbucket_wrong_token", withToken(kBitbucket, "wrong"), "",
+     "listing refused: 401 Invalid credentials. Use your Atlassian account email and an API token."},
+    {"bitbucket_unknown_workspace", ofOwner(kBitbucket, "nowhere"), "",
+     "listing refused: 404 No workspace with identifier 'nowhere'."},
+};
+
+class RefusedListing : public Services, public ::testing::WithParamInterface<RefusedListingCase> {};
+
+TEST_P(RefusedListing, SaysTheStatusAndTheServicesReasonInOneLine)
+{
+    const RefusedListingCase& c = GetParam();
+    if (!c.fault.empty()) {
+        hostsim::Fault refusal{hostsim::FaultType::Answer, c.fault};
+        refusal.status = 403;
+        refusal.body = R"({"message":"Resource not accessible by personal access token","status":"403"})";
+        server.addFault(refusal);
+    }
+    const std::unique_ptr<HostingService> client =
+        service(account(c.account.kind, c.account.hostKind, c.account.owner, c.account.token));
+    DirectRun run;
+    std::vector<ListingRows> arrived;
+    const ListingResult result =
+        listAccount(*client, *clients, run, [&](ListingRows rows) { arrived.push_back(std::move(rows)); });
+    EXPECT_EQ(result.refused, c.said);
+    EXPECT_FALSE(result.failure);
+    ASSERT_EQ(arrived.size(), 1u); // the first page's, without rows: the table is emptied
+    EXPECT_TRUE(arrived[0].first);
+    EXPECT_TRUE(arrived[0].repositories.empty());
+    EXPECT_EQ(server.requests("GET").size(), 1u); // no commits asked after a refusal
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedListing, ::testing::ValuesIn(kRefusedListingCases),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(Services, AListingThatIsNotRefusedSaysNothing)
+{
+    const std::unique_ptr<HostingService> client =
+        service(account(Kind::Gitea, HostKind::gitea, "tea", "gitea-tea-token"));
+    DirectRun run;
+    const ListingResult result = listAccount(*client, *clients, run, [](ListingRows) {});
+    EXPECT_TRUE(result.refused.isEmpty()) << result.refused.toStdString();
+}
+
 // ---------------------------------------------------------------- creation
 
 struct CreationCase {

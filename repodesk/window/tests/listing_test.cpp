@@ -9,6 +9,7 @@
 #include "repodesk/window/testing/repo_table_access.h"
 #include "repodesk/window/testing/run_wait.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -21,11 +22,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -307,6 +310,155 @@ TEST_F(TableTest, ClickingARowCopiesExactlyItsCloneAddress)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://host/second.git");
 }
 
+// ---- Checking many rows ----
+
+// Rows a to e, shown; the table has the keyboard's focus.
+struct CheckingTest : TableTest {
+    CheckingTest()
+    {
+        for (const char* name : {"a", "b", "c", "d", "e"})
+            add(int(table.rowCount()) + 1, name, false);
+        window.form->show();
+        window.view()->setFocus();
+    }
+    QPoint cell(int row) const { return window.view()->visualRect(table.index(row, 1)).center(); }
+    void click(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(window.view()->viewport(), Qt::LeftButton, modifiers, cell(row));
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(window.view(), key, modifiers); }
+    std::vector<int> checkedRows() const
+    {
+        std::vector<int> rows;
+        for (int row = 0; row < table.rowCount(); ++row)
+            if (table.isChecked(row))
+                rows.push_back(row);
+        return rows;
+    }
+};
+
+struct CheckingCase {
+    const char* name;
+    std::function<void(CheckingTest&)> steps;
+    std::vector<int> checked;
+};
+
+class Checking : public CheckingTest, public ::testing::WithParamInterface<CheckingCase> {};
+
+TEST_P(Checking, SpaceTurnsTheSelectedRows)
+{
+    EXPECT_EQ(window.view()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    GetParam().steps(*this);
+    EXPECT_EQ(checkedRows(), GetParam().checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Checking,
+    ::testing::Values(CheckingCase{"oneRow",
+                                   [](CheckingTest& t) {
+                                       t.click(1);
+                                       t.key(Qt::Key_Space);
+                                   },
+                                   {1}},
+                      CheckingCase{"oneRowTwice",
+                                   [](CheckingTest& t) {
+                                       t.click(1);
+                                       t.key(Qt::Key_Space);
+                                       t.key(Qt::Key_Space);
+                                   },
+                                   {}},
+                      CheckingCase{"shiftClickRange",
+                                   [](CheckingTest& t) {
+                                       t.click(0);
+                                       t.click(2, Qt::ShiftModifier);
+                                       t.key(Qt::Key_Space);
+                                   },
+                                   {0, 1, 2}},
+                      CheckingCase{"ctrlClickRows",
+                                   [](CheckingTest& t) {
+                                       t.click(0);
+                                       t.click(3, Qt::ControlModifier);
+                                       t.key(Qt::Key_Space);
+                                   },
+                                   {0, 3}},
+                      CheckingCase{"shiftArrowKeys",
+                                   [](CheckingTest& t) {
+                                       t.click(1);
+                                       t.key(Qt::Key_Down, Qt::ShiftModifier);
+                                       t.key(Qt::Key_Down, Qt::ShiftModifier);
+                                       t.key(Qt::Key_Space);
+                                   },
+                                   {1, 2, 3}},
+                      CheckingCase{"currentRowDecides",
+                                   [](CheckingTest& t) {
+                                       t.table.setChecked(2, true);
+                                       t.table.setChecked(4, true);
+                                       t.click(2);
+                                       t.click(3, Qt::ShiftModifier);
+                                       t.click(2, Qt::ControlModifier); // off and on: current, still selected
+                                       t.click(2, Qt::ControlModifier);
+                                       t.key(Qt::Key_Space); // row 2 is checked: all selected unchecked
+                                   },
+                                   {4}},
+                      CheckingCase{"selectAllKeys",
+                                   [](CheckingTest& t) {
+                                       t.click(0);
+                                       t.key(Qt::Key_A, Qt::ControlModifier);
+                                       t.key(Qt::Key_Space);
+                                   },
+                                   {0, 1, 2, 3, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CheckingTest, TheContextMenuChecksAndUnchecksTheSelectedRows)
+{
+    QTreeView* table = window.view();
+    EXPECT_EQ(table->contextMenuPolicy(), Qt::ActionsContextMenu);
+    ASSERT_EQ(table->actions().size(), 2);
+    click(1);
+    click(3, Qt::ShiftModifier);
+    table->actions()[0]->trigger();
+    EXPECT_EQ(checkedRows(), (std::vector<int>{1, 2, 3}));
+    click(2);
+    table->actions()[1]->trigger();
+    EXPECT_EQ(checkedRows(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(table->actions()[0]->text(), "Check the selected rows");
+    EXPECT_EQ(table->actions()[1]->text(), "Uncheck the selected rows");
+}
+
+TEST_F(CheckingTest, AClickAmongSeveralSelectedRowsCopiesTheClickedOne)
+{
+    click(0);
+    click(3, Qt::ControlModifier);
+    EXPECT_EQ(window.control<QLineEdit>("clone_url")->text(), "https://host/d.git");
+}
+
+// A cell whose column is too narrow for its text shows the whole text when pointed at;
+// a cell shown whole shows none.
+TEST_F(TableTest, ACellCutOffShowsItsWholeTextInATooltip)
+{
+    // Markup in an answer is shown as it is, never read.
+    const QString description = "a description far too long for the <b>column</b> that shows it";
+    table.addRows({{"1", "short", "https://host/short.git", description, {}, {}, false}});
+    window.form->show();
+    QTreeView* view = window.view();
+    view->setColumnWidth(3, 60);
+    auto tipAt = [&](int column) {
+        // A tip hides after a moment, not at once.
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        const QPoint at = view->visualRect(table.index(0, column)).center();
+        QHelpEvent event(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QString tip = tipAt(3);
+    EXPECT_TRUE(tip.contains(description.toHtmlEscaped())) << tip.toStdString();
+    EXPECT_FALSE(tip.contains("<b>"));
+    EXPECT_EQ(tipAt(1), "");
+    view->setColumnWidth(3, 600);
+    EXPECT_EQ(tipAt(3), "");
+}
+
 // ---- Listing against the simulator ----
 
 const QString kDashes(40, '-');
@@ -585,6 +737,63 @@ TEST(HostedListing, WrongTokenListsNothingWithoutAnErrorBox)
     EXPECT_EQ(hosted.caption("Label2"), "github");
     EXPECT_EQ(hosted.caption("Label3"), "Label1");
 }
+
+// A refused first page: the table is emptied as the listing of an error answer always
+// left it, and the log and the status strip say why, in the service's words, until the
+// next run starts.
+struct RefusedCase {
+    const char* test;
+    Kind kind;
+    QString label;
+    int faultStatus; // 0: the service refuses the wrong token itself
+    std::string faultBody;
+    std::string said;
+};
+
+class RefusedListing : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedListing, SaysWhyInTheLogAndTheStatusStripUntilTheNextRun)
+{
+    const RefusedCase& c = GetParam();
+    Hosted hosted({{"gitea-home", Kind::Gitea, numberedRepositories(2)},
+                   {c.label, c.kind, numberedRepositories(3), c.faultStatus ? "" : "not-the-token"}});
+    QLabel* strip = hosted.window->control<QLabel>("RunStatus");
+    hosted.list(0);
+    ASSERT_EQ(hosted.window->table().rowCount(), 2);
+    EXPECT_FALSE(strip->isVisibleTo(hosted.window->form.get()));
+    if (c.faultStatus) {
+        hostsim::Fault refusal{hostsim::FaultType::Answer, hostsim::kindWord(c.kind), 0, 1};
+        refusal.status = c.faultStatus;
+        refusal.body = c.faultBody;
+        hosted.server.addFault(refusal);
+    }
+
+    hosted.list(1);
+    EXPECT_EQ(hosted.window->table().rowCount(), 0);
+    EXPECT_EQ(hosted.memoLines().join('|').toStdString(), c.said);
+    EXPECT_EQ(hosted.caption("Label2"), hostsim::kindWord(c.kind));
+    EXPECT_EQ(strip->text().toStdString(), c.said);
+    EXPECT_TRUE(strip->isVisibleTo(hosted.window->form.get()));
+    EXPECT_EQ(frameErrorCount(), 0);
+
+    hosted.list(0);
+    EXPECT_EQ(hosted.window->table().rowCount(), 2);
+    EXPECT_FALSE(strip->isVisibleTo(hosted.window->form.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RefusedListing,
+    ::testing::Values(
+        RefusedCase{"github_wrong_token", Kind::Github, "github-main", 0, "", "listing refused: 401 Bad credentials"},
+        RefusedCase{"gitlab_wrong_token", Kind::Gitlab, "gitlab-main", 0, "", "listing refused: 401 401 Unauthorized"},
+        RefusedCase{"gitea_forbidden", Kind::Gitea, "gitea-work", 403,
+                    R"({"message":"token does not have at least one of required scope(s): [read:repository]"})",
+                    "listing refused: 403 token does not have at least one of required scope(s): "
+                    "[read:repository]"},
+        RefusedCase{"bitbucket_not_found", Kind::Bitbucket, "bitbucket-main", 404,
+                    R"({"type":"error","error":{"message":"No workspace with identifier 'team'."}})",
+                    "listing refused: 404 No workspace with identifier 'team'."}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.test); });
 
 TEST(HostedListing, LabelOfNoKindChangesOnlyLabel1AndLabel2)
 {

@@ -149,6 +149,7 @@ struct RefusalCase {
     QString takenName;
     QString label3; // "Label1" is the caption nothing changed
     QString label5;
+    QString logged; // Memo1's last line: the status and the service's reason
 };
 
 class CreationRefused : public Operations, public ::testing::WithParamInterface<RefusalCase> {};
@@ -167,20 +168,26 @@ TEST_P(CreationRefused, NameTakenShowsTheFailureBox)
     EXPECT_EQ(prompts.plain.messages, QStringList{"repository creation failed"});
     EXPECT_TRUE(prompts.timed.isEmpty());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    EXPECT_EQ(memo("Memo1").last().toStdString(), c.logged.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CreationRefused,
-    ::testing::Values(RefusalCase{"github_422", "my-github", "taken", "1", "422"},
-                      RefusalCase{"gitea_409_shows_nothing", "gitea-main", "taken", "Label1", "Label5"},
-                      RefusalCase{"gitlab_400", "gitlab-main", "proj", "400", "Label5"},
-                      RefusalCase{"bitbucket_400_shows_nothing", "bitbucket-team", "MyRepo", "Label1", "Label5"}),
+    ::testing::Values(RefusalCase{"github_422", "my-github", "taken", "1", "422",
+                                  "create failed: 422 Repository creation failed."},
+                      RefusalCase{"gitea_409_labels_unchanged", "gitea-main", "taken", "Label1", "Label5",
+                                  "create failed: 409 The repository with the same name already exists."},
+                      RefusalCase{"gitlab_400", "gitlab-main", "proj", "400", "Label5",
+                                  R"(create failed: 400 {"message":{"name":["has already been taken"],)"
+                                  R"("path":["has already been taken"]}})"},
+                      RefusalCase{"bitbucket_400_labels_unchanged", "bitbucket-team", "MyRepo", "Label1", "Label5",
+                                  "create failed: 400 Repository with this Slug and Owner already exists."}),
     [](const auto& info) { return std::string(info.param.title); });
 
 struct CutCase {
     const char* title;
     QString label;
-    bool loggedInMemo; // else a message box holding only the class name
+    bool boxed; // a message box holding only the class name comes first
 };
 
 class CreationCut : public Operations, public ::testing::WithParamInterface<CutCase> {};
@@ -195,10 +202,11 @@ TEST_P(CreationCut, TransportFailureIsCaughtAsTheKindDoes)
     testing::waitForRun(*form);
 
     const QRegularExpression className("^Http\\w*Error$");
-    if (c.loggedInMemo) {
-        const QString line = memo("Memo1").last();
-        EXPECT_TRUE(className.match(line.section(':', 0, 0)).hasMatch()) << line.toStdString();
-        EXPECT_FALSE(line.section(':', 1).isEmpty());
+    // Every kind logs what failed, the kinds that show a box too.
+    const QString line = memo("Memo1").last();
+    EXPECT_TRUE(className.match(line.section(':', 0, 0)).hasMatch()) << line.toStdString();
+    EXPECT_FALSE(line.section(':', 1).isEmpty());
+    if (!c.boxed) {
         EXPECT_EQ(prompts.plain.messages, QStringList{"repository creation failed"});
     } else {
         ASSERT_EQ(prompts.plain.messages.size(), 2);
@@ -210,9 +218,9 @@ TEST_P(CreationCut, TransportFailureIsCaughtAsTheKindDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CreationCut,
-                         ::testing::Values(CutCase{"github", "my-github", true}, CutCase{"gitea", "gitea-main", true},
-                                           CutCase{"gitlab", "gitlab-main", false},
-                                           CutCase{"bitbucket", "bitbucket-team", false}),
+                         ::testing::Values(CutCase{"github", "my-github", false}, CutCase{"gitea", "gitea-main", false},
+                                           CutCase{"gitlab", "gitlab-main", true},
+                                           CutCase{"bitbucket", "bitbucket-team", true}),
                          [](const auto& info) { return std::string(info.param.title); });
 
 struct MalformedCase {
@@ -235,7 +243,12 @@ TEST_P(CreationMalformedAnswer, MissingAddressMemberStillCountsWhereNoObjectIsRe
     testing::waitForRun(*form);
 
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
-    EXPECT_EQ(memo("Memo1").last(), c.missingLine);
+    QStringList logged = memo("Memo1");
+    // Not created: the status and the answer's first words close the log.
+    if (!c.created) {
+        EXPECT_TRUE(logged.takeLast().startsWith("create failed: 20")) << logged.join('\n').toStdString();
+    }
+    EXPECT_EQ(logged.last(), c.missingLine);
     if (c.created) {
         EXPECT_EQ(text("Label3"), "repository created");
         EXPECT_EQ(prompts.timed, QStringList{"Status|Repository Created"});
@@ -619,12 +632,67 @@ TEST_F(Operations, DeletionLoopGoesOnAfterARefusalAndACutConnection)
     form->DeleteClick();
     testing::waitForRun(*form);
     EXPECT_EQ(sent("DELETE").size(), 3u);
-    EXPECT_EQ(memo("Memo2").mid(4),
+    QStringList progress = memo("Memo2").mid(4);
+    ASSERT_EQ(progress.size(), 6);
+    // The cut connection's line: the class name and the client's message.
+    EXPECT_TRUE(progress.takeAt(2).startsWith("delete failed for b: HttpTransportError:")) << progress[2].toStdString();
+    EXPECT_EQ(progress,
               (QStringList{"delete refused for a: 404 The target couldn't be found.", "delete cycle finished for a",
                            "delete cycle finished for b", "delete cycle finished for c", "deleted 1 of 3"}));
     ASSERT_EQ(prompts.plain.messages.size(), 1);
     EXPECT_TRUE(prompts.plain.messages[0].startsWith("Http"));
+    EXPECT_EQ(prompts.stopQuestions.size(), 1); // the box offered to stop; the test went on
     EXPECT_FALSE(exists(Kind::Gitea, "tea", "c"));
+}
+
+// Rows deleted while every deletion's connection is cut; stop: what the box answers.
+class CutDeletions : public Operations {
+protected:
+    QStringList deleteAll(const QStringList& names, bool stop)
+    {
+        listAndCheck("gitea-main", names);
+        server.addFault({hostsim::FaultType::Cut, "/repos/tea/"});
+        prompts.stop = stop;
+        form->DeleteClick();
+        testing::waitForRun(*form);
+        return memo("Memo2").mid(names.size() + 1); // after the queue's lines
+    }
+};
+
+// A server that fails every row alike asks once whether to stop: going on shows no second
+// box, and each row's failure is still in the lower log.
+TEST_F(CutDeletions, AskOnceAndGoOn)
+{
+    const QStringList names{"a", "b", "c"};
+    const QStringList progress = deleteAll(names, false);
+    EXPECT_EQ(sent("DELETE").size(), 3u);
+    ASSERT_EQ(prompts.plain.messages, QStringList{"HttpTransportError"});
+    ASSERT_EQ(prompts.stopQuestions.size(), 1);
+    EXPECT_TRUE(prompts.stopQuestions[0].contains("\"a\"")) << prompts.stopQuestions[0].toStdString();
+    ASSERT_EQ(progress.size(), 7);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(progress[2 * i].startsWith("delete failed for " + names[i] + ": HttpTransportError:"));
+        EXPECT_EQ(progress[2 * i + 1], "delete cycle finished for " + names[i]);
+    }
+    EXPECT_EQ(progress.last(), "deleted 0 of 3");
+    EXPECT_FALSE(sent("GET").empty()); // listed again, as after every deletion that was not stopped
+}
+
+// Four deletions are in flight when the first one's box asks; stopping sends none of the rows
+// after them, and says so for each.
+TEST_F(CutDeletions, StoppingSendsNothingMore)
+{
+    const QStringList names{"a", "b", "c", "taken", "twin"};
+    QStringList progress = deleteAll(names, true);
+    EXPECT_EQ(sent("DELETE").size(), 4u);
+    EXPECT_TRUE(sent("GET").empty()); // a stopped deletion is not listed again
+    ASSERT_EQ(progress.size(), 10) << progress.join('\n').toStdString();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(progress[2 * i].startsWith("delete failed for " + names[i] + ": HttpTransportError:"));
+        EXPECT_EQ(progress[2 * i + 1], "delete cycle finished for " + names[i]);
+    }
+    EXPECT_EQ(progress.mid(8), (QStringList{"not deleted, cancelled: twin", "deleted 0 of 5"}));
+    EXPECT_EQ(prompts.stopQuestions.size(), 1);
 }
 
 // An account of unknown kind lists nothing, so the table it shows is always another account's.

@@ -313,6 +313,23 @@ TEST_F(StartUp, WithoutAFileTheDialogOpensInTheConfigFolderMadePrivate)
     EXPECT_TRUE(QFileInfo(existing.path()).permissions() & QFile::ReadGroup);
 }
 
+// The box keeps its text; under it, which files are looked for where and what an account
+// looks like in them; the dialog's title says what to pick.
+TEST_F(StartUp, WithoutAFileTheBoxSaysWhatToWriteAndWhere)
+{
+    QTemporaryDir home;
+    const QString config = home.filePath(".config/repodesk");
+    EXPECT_THROW(TForm1({}, CredentialsFolders(programDir.path(), config), prompts), common::QuietExit);
+    EXPECT_EQ(prompts.plain.messages, QStringList({"urls-pats.txt needed"}));
+    ASSERT_EQ(prompts.informativeTexts.size(), 1);
+    const QString said = prompts.informativeTexts[0];
+    for (const QString& part : {QString("noenc-urls-pats.txt"), QString("urls-pats.txt"), config, programDir.path(),
+                                QString("five lines"), QString("\nmy-github-mirror\nhttps://api.github.com\n")})
+        EXPECT_TRUE(said.contains(part)) << part.toStdString() << " in " << said.toStdString();
+    EXPECT_TRUE(prompts.chooserCaption.contains("enciphered")) << prompts.chooserCaption.toStdString();
+    EXPECT_TRUE(prompts.chooserCaption.contains("urls-pats.txt"));
+}
+
 struct ConfigHomeCase {
     const char* name;
     const char* xdgConfigHome; // nullptr: unset

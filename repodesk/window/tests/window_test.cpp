@@ -5,14 +5,22 @@
 #include "repodesk/window/testing/recording_prompts.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -23,9 +31,10 @@ namespace {
 
 const QString kLongLabel = QStringLiteral("gitea-self-hosted-at-the-office-for-the-whole-team-and-guests");
 
-// A window over a plain credentials file of accounts with the given labels.
+// A window over a plain credentials file of accounts with the given labels; with a
+// configuration folder, the window keeps its settings there.
 struct Desk {
-    explicit Desk(const QStringList& labels)
+    explicit Desk(const QStringList& labels, const QString& config = QString())
     {
         QStringList lines;
         for (const QString& label : labels)
@@ -36,7 +45,7 @@ struct Desk {
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write((lines.join("\n") + "\n").toUtf8());
         file.close();
-        form = std::make_unique<TForm1>(QStringList{}, dir.path(), prompts);
+        form = std::make_unique<TForm1>(QStringList{}, CredentialsFolders(dir.path(), config), prompts);
     }
 
     template <class T> T* control(const char* name) const
@@ -96,7 +105,8 @@ TEST_P(MainWindowAt, ControlsStayWholeAndApart)
     std::vector<std::pair<const char*, QRect>> placed;
     for (const char* name : kControls) {
         const QWidget* control = desk.control<QWidget>(name);
-        const QRect area = control->geometry();
+        // In the window's coordinates: the table and the memos sit in splitters.
+        const QRect area(control->mapTo(desk.form.get(), QPoint(0, 0)), control->size());
         EXPECT_TRUE(desk.form->rect().contains(area)) << name;
         // As narrow as the control's own minimum at most: its text still fits.
         const int least = control->minimumWidth() > 0
@@ -183,6 +193,165 @@ TEST(MainWindow, TargetSelectorShowsTheTargetMigrateUses)
     Desk withoutTargets({"gitlab-main", "bitbucket-work"});
     EXPECT_EQ(withoutTargets.control<QComboBox>("ComboBox2")->currentText(), "");
 }
+
+// Smaller than its minimum the window does not get: the controls would overlap.
+TEST(MainWindow, DoesNotShrinkBelowItsMinimum)
+{
+    Desk desk({"github-main", kLongLabel});
+    desk.layOutAt({300, 200});
+    const QSize minimum = desk.form->minimumSizeHint();
+    EXPECT_EQ(desk.form->minimumSize(), minimum);
+    EXPECT_EQ(desk.form->size(), minimum);
+}
+
+QList<int> sizesOf(const Desk& desk, const char* splitter)
+{
+    return desk.control<QSplitter>(splitter)->sizes();
+}
+
+// Size, place, column widths and splitters come back at the next start, from window.ini in
+// the configuration folder (made for the user's eyes only).
+TEST(MainWindow, KeepsItsSizeColumnsAndSplittersForTheNextStart)
+{
+    QTemporaryDir home;
+    const QString config = home.filePath("repodesk");
+    QList<int> content;
+    QList<int> memos;
+    {
+        Desk desk({"github-main"}, config);
+        desk.layOutAt({1000, 500});
+        desk.form->move(40, 30);
+        desk.control<QTreeView>("ListView1")->setColumnWidth(2, 321);
+        desk.control<QSplitter>("ContentSplitter")->setSizes({520, 400});
+        desk.control<QSplitter>("MemoSplitter")->setSizes({150, 250});
+        content = sizesOf(desk, "ContentSplitter");
+        memos = sizesOf(desk, "MemoSplitter");
+        desk.form->close();
+    }
+    ASSERT_TRUE(QFileInfo::exists(config + "/window.ini"));
+    EXPECT_EQ(QFileInfo(config).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    Desk again({"github-main"}, config);
+    again.form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.form->size(), QSize(1000, 500));
+    EXPECT_EQ(again.form->pos(), QPoint(40, 30));
+    EXPECT_EQ(again.control<QTreeView>("ListView1")->columnWidth(2), 321);
+    EXPECT_EQ(again.control<QTreeView>("ListView1")->columnWidth(1), 200);
+    EXPECT_EQ(sizesOf(again, "ContentSplitter"), content);
+    EXPECT_EQ(sizesOf(again, "MemoSplitter"), memos);
+}
+
+// Columns are kept by title: one the file does not know keeps its width, one the table does
+// not have is left alone; a splitter kept with another number of parts is not applied.
+TEST(MainWindow, SettingsOfOtherColumnsAndSplittersAreLeftAlone)
+{
+    QTemporaryDir home;
+    {
+        QSettings settings(home.filePath("window.ini"), QSettings::IniFormat);
+        settings.setValue("columns/description", 222);
+        settings.setValue("columns/owner", 99);
+        settings.setValue("splitters/ContentSplitter", QStringList{"100", "200", "300"});
+    }
+    Desk desk({"github-main"}, home.path());
+    desk.layOutAt({1062, 532});
+    QTreeView* table = desk.control<QTreeView>("ListView1");
+    EXPECT_EQ(table->columnWidth(3), 222);
+    EXPECT_EQ(table->columnWidth(1), 200);
+    EXPECT_GT(sizesOf(desk, "ContentSplitter")[0], 2 * sizesOf(desk, "ContentSplitter")[1]);
+}
+
+// Without a configuration folder (every other test) nothing is read or written.
+TEST(MainWindow, WithoutAConfigurationFolderKeepsNothing)
+{
+    Desk desk({"github-main"});
+    desk.layOutAt({900, 500});
+    desk.form->close();
+    EXPECT_EQ(QDir(desk.dir.path()).entryList(QDir::Files), QStringList{"noenc-urls-pats.txt"});
+}
+
+TEST(MainWindow, EveryControlSaysWhatItDoes)
+{
+    Desk desk({"gitlab-main", "github-mirror", "gitea-home"});
+    for (const char* name : kControls)
+        EXPECT_FALSE(desk.control<QWidget>(name)->toolTip().isEmpty()) << name;
+    for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Cancel", "RunStatus", "RunProgress"})
+        EXPECT_FALSE(desk.control<QWidget>(name)->toolTip().isEmpty()) << name;
+    const QString deleteTip = desk.control<QPushButton>("Delete")->toolTip();
+    EXPECT_TRUE(deleteTip.contains("Ctrl and the left Alt key")) << deleteTip.toStdString();
+}
+
+TEST(MainWindow, MigrateSaysWhyItIsOff)
+{
+    Desk desk({"gitlab-main", "github-mirror", "gitea-home"});
+    QPushButton* migrate = desk.control<QPushButton>("Migrate");
+    EXPECT_FALSE(migrate->toolTip().contains("Off"));
+    desk.form->ComboBox2Change(0); // github-mirror
+    EXPECT_FALSE(migrate->isEnabled());
+    EXPECT_TRUE(migrate->toolTip().contains("Off: the target &quot;github-mirror&quot; is no gitea account"))
+        << migrate->toolTip().toStdString();
+    desk.form->ComboBox2Change(1); // gitea-home
+    EXPECT_TRUE(migrate->isEnabled());
+    EXPECT_FALSE(migrate->toolTip().contains("Off"));
+    desk.form->ComboBox2Change(-1); // typed text naming no target
+    EXPECT_TRUE(migrate->toolTip().contains("Off: the target list names no account"));
+}
+
+// Each button has a mnemonic; its caption reads as before.
+TEST(MainWindow, ButtonsHaveMnemonics)
+{
+    Desk desk({"github-main"});
+    const std::map<const char*, QKeySequence> keys{{"List", QKeySequence(Qt::ALT | Qt::Key_L)},
+                                                   {"Delete", QKeySequence(Qt::ALT | Qt::Key_D)},
+                                                   {"Create", QKeySequence(Qt::ALT | Qt::Key_C)},
+                                                   {"Migrate", QKeySequence(Qt::ALT | Qt::Key_M)}};
+    for (const auto& [name, key] : keys) {
+        const QString caption = desk.control<QPushButton>(name)->text();
+        EXPECT_EQ(QKeySequence::mnemonic(caption), key) << name;
+        EXPECT_EQ(QString(caption).remove('&'), name);
+    }
+}
+
+struct HelpCase {
+    const char* name;
+    const char* readme; // below the program's folder; empty: none
+};
+
+class Help : public ::testing::TestWithParam<HelpCase> {};
+
+// F1 opens the README, installed beside the manual pages or beside the program.
+TEST_P(Help, F1OpensTheReadme)
+{
+    QTemporaryDir prefix;
+    QDir(prefix.path()).mkpath("bin");
+    QDir(prefix.path()).mkpath("share/doc/repodesk");
+    Desk desk({"github-main"});
+    const QString program = prefix.filePath("bin");
+    for (const QString& file : QDir(desk.dir.path()).entryList(QDir::Files))
+        QFile::copy(desk.dir.filePath(file), program + "/" + file);
+    const QString readme = QDir::cleanPath(program + "/" + GetParam().readme);
+    if (*GetParam().readme) {
+        QFile file(readme);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TForm1 form({}, program, desk.prompts);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QTest::keyClick(&form, Qt::Key_F1);
+    if (*GetParam().readme) {
+        EXPECT_EQ(desk.prompts.opened, QStringList{readme});
+        EXPECT_TRUE(desk.prompts.plain.messages.isEmpty());
+    } else {
+        EXPECT_TRUE(desk.prompts.opened.isEmpty());
+        ASSERT_EQ(desk.prompts.plain.messages.size(), 1);
+        EXPECT_TRUE(desk.prompts.plain.messages[0].contains("man repodesk"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, Help,
+                         ::testing::Values(HelpCase{"installed", "../share/doc/repodesk/README.md"},
+                                           HelpCase{"besideTheProgram", "README.md"}, HelpCase{"none", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace repodesk
