@@ -52,9 +52,9 @@ QStringList refsOf(const QString& url, const std::string& token)
 // Puts a "git" first on the path that writes its arguments to a log, and for clone and push the
 // settings below as that process sees them to another, then runs the real git: what the logs hold is what every
 // git process of the test had on its command line and in its configuration.
-const QStringList kLoggedSettings{"protocol.allow",      "protocol.http.allow", "protocol.https.allow",
-                                  "protocol.file.allow", "http.lowSpeedLimit",  "http.lowSpeedTime",
-                                  "http.followRedirects"};
+const QStringList kLoggedSettings{
+    "protocol.allow", "protocol.http.allow", "protocol.https.allow", "protocol.file.allow", "http.sslVerify",
+    "http.proxy",     "core.askPass",        "http.lowSpeedLimit",   "http.lowSpeedTime",   "http.followRedirects"};
 
 class GitCopy : public Operations {
 protected:
@@ -204,7 +204,7 @@ TEST_F(GitCopy, NoSecretOnAnyGitCommandLineInTheWindowOrInTheTrafficLog)
     EXPECT_TRUE(lines.filter("Authorization").isEmpty());
 }
 
-TEST_F(GitCopy, EveryGitRunSpeaksOnlyHttpAndGivesUpOnAStalledServer)
+TEST_F(GitCopy, EveryGitRunSpeaksOnlyVerifiedHttpWithoutProxyOrAskerAndGivesUpOnAStalledServer)
 {
     listAndCheck("gitlab-main", {"a"});
     chooseTarget("github-target");
@@ -213,9 +213,10 @@ TEST_F(GitCopy, EveryGitRunSpeaksOnlyHttpAndGivesUpOnAStalledServer)
     QStringList settings = logLines("settings.log");
     EXPECT_EQ(settings.size(), 2 * kLoggedSettings.size());
     settings.removeDuplicates();
-    EXPECT_EQ(settings, (QStringList{"protocol.allow=never", "protocol.http.allow=always",
-                                     "protocol.https.allow=always", "protocol.file.allow=", "http.lowSpeedLimit=1",
-                                     "http.lowSpeedTime=60", "http.followRedirects=false"}));
+    EXPECT_EQ(settings,
+              (QStringList{"protocol.allow=never", "protocol.http.allow=always", "protocol.https.allow=always",
+                           "protocol.file.allow=", "http.sslVerify=true", "http.proxy=", "core.askPass=false",
+                           "http.lowSpeedLimit=1", "http.lowSpeedTime=60", "http.followRedirects=false"}));
 }
 
 // A credential helper in the user's configuration would be asked for the password a refused
