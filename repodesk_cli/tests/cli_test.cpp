@@ -381,6 +381,20 @@ TEST_F(Cli, MigrateSendsTheWindowsMigrationRequest)
     EXPECT_EQ(cliPosts[0].body, windowPosts[0].body);
 }
 
+// A git copy that fails deletes the repository it made on the target and says so.
+TEST_F(Cli, AFailedGitCopySaysItsRepositoryWasDeletedAgain)
+{
+    server.addFault({hostsim::FaultType::Status500, "/git/gitea/tea/c.git"});
+    const Ran migrated = run({"migrate", "gitea-main", "c", "--to", "github-target"});
+    EXPECT_EQ(migrated.exitCode, 1) << migrated.err.toStdString();
+    EXPECT_EQ(migrated.out.split('\n', Qt::SkipEmptyParts),
+              (QStringList{"migrate failed for c: git copy failed with exit code 128; the repository made for the "
+                           "copy, " +
+                               QString::fromStdString(server.rootUrl()) + "/web/github/hub/c, was deleted again",
+                           "migrated 0 of 1"}));
+    EXPECT_FALSE(server.repository(Kind::Github, "hub", "c").has_value());
+}
+
 struct UsageCase {
     const char* name;
     QStringList arguments;
