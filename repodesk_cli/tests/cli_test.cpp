@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 namespace repodesk {
 namespace {
@@ -379,6 +380,61 @@ TEST_F(Cli, MigrateSendsTheWindowsMigrationRequest)
     EXPECT_EQ(cliPosts[0].target, windowPosts[0].target);
     EXPECT_EQ(cliPosts[0].headers, windowPosts[0].headers);
     EXPECT_EQ(cliPosts[0].body, windowPosts[0].body);
+}
+
+// A delete killed after 7 of 20 deletions leaves the 7 lines of what it did, whether its
+// output goes to a pipe or to a file: each line is written out as it is printed.
+TEST_F(Cli, AKilledDeleteLeavesTheLinesOfWhatItDid)
+{
+    qputenv("CURL_CA_BUNDLE", QByteArray::fromStdString(server.caFile()));
+    ServiceClients clients;
+    const std::unique_ptr<HostingService> lab =
+        makeService({"gitlab-main", QString::fromStdString(server.baseUrl(Kind::Gitlab)), "lab", "glpat-lab-token",
+                     HostKind::gitlab},
+                    clients);
+    const QTemporaryDir outputs;
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "to a file" : "to a pipe");
+        QStringList names;
+        for (int i = 1; i <= 20; ++i) {
+            names << QStringLiteral("%1%2").arg(toFile ? "file" : "pipe").arg(i, 2, 10, QLatin1Char('0'));
+            ASSERT_TRUE(lab->create({names.last(), "doomed", true}).created);
+        }
+        server.clearFaults();
+        server.clearRequests();
+        // The eighth deletion is answered late: the program is killed while it waits.
+        hostsim::Fault late{hostsim::FaultType::Delay, "/projects/lab%2f"};
+        late.after = 7;
+        late.delayMs = 2000;
+        server.addFault(late);
+
+        QProcess process;
+        const QString file = outputs.filePath("out.txt");
+        if (toFile)
+            process.setStandardOutputFile(file);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", config.path());
+        environment.insert("CURL_CA_BUNDLE", QString::fromStdString(server.caFile()));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(REPODESK_CLI),
+                      QStringList{"delete", "gitlab-main"} + names + QStringList{"--yes"});
+        for (int waited = 0; sent("DELETE").size() < 8 && waited < 30000; waited += 10)
+            QThread::msleep(10);
+        ASSERT_EQ(sent("DELETE").size(), 8u);
+        process.kill();
+        ASSERT_TRUE(process.waitForFinished(30000));
+
+        QByteArray output = process.readAllStandardOutput();
+        if (toFile) {
+            QFile written(file);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            output = written.readAll();
+        }
+        QStringList expected;
+        for (int i = 0; i < 7; ++i)
+            expected << "deleted " + names[i];
+        EXPECT_EQ(QString::fromUtf8(output).toStdString(), (expected.join('\n') + '\n').toStdString());
+    }
 }
 
 // A git copy that fails deletes the repository it made on the target and says so.
