@@ -451,6 +451,32 @@ TEST_F(Cli, AFailedGitCopySaysItsRepositoryWasDeletedAgain)
     EXPECT_FALSE(server.repository(Kind::Github, "hub", "c").has_value());
 }
 
+// The credentials file's modes: others may read it (a warning on standard error), others may
+// change it (refused like a damaged file).
+TEST_F(Cli, ACredentialsFileOthersMayReadIsWarnedOfOneTheyMayChangeIsRefused)
+{
+    const QString path = credentialsPath("noenc-urls-pats.txt");
+    QFile::setPermissions(path, QFile::Permissions(0x6644));
+    const Ran warned = run({"accounts"});
+    EXPECT_EQ(warned.exitCode, 0);
+    EXPECT_EQ(warned.err.toStdString(),
+              QString("repodesk-cli: warning: Other users may read \"%1\" (mode 0644). \"chmod go-r '%1'\" keeps "
+                      "them out.\n")
+                  .arg(path)
+                  .toStdString());
+    EXPECT_EQ(warned.out.split('\n', Qt::SkipEmptyParts).size(), int(std::size(kRecords)));
+
+    QFile::setPermissions(path, QFile::Permissions(0x6666));
+    const Ran refused = run({"accounts"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err.toStdString(),
+              QString("repodesk-cli: the credentials file cannot be read: File \"%1\" may be changed by other users "
+                      "(mode 0666), who could send its tokens to a server of theirs. \"chmod go-w '%1'\" mends it.\n")
+                  .arg(path)
+                  .toStdString());
+    EXPECT_TRUE(refused.out.isEmpty());
+}
+
 struct UsageCase {
     const char* name;
     QStringList arguments;
