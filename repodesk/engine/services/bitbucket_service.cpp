@@ -20,10 +20,17 @@ QString workspaceAddress(const Account& account)
     return account.url + QLatin1Char('/') + splitBitbucketId(account.id).workspace + QLatin1Char('/');
 }
 
-// links.clone[0].href, as far as the answer goes.
-void readCloneLink(CreationResult& result)
+} // namespace
+
+void readBitbucketCreationAnswer(CreationResult& result)
 {
+    if (result.outcome.status() != 200)
+        return;
     const nlohmann::json repository = parsedAnswer(result.outcome.answer.body);
+    result.answerIsObject = repository.is_object();
+    result.created = result.answerIsObject;
+    if (!result.created)
+        return;
     result.addressMember = QStringLiteral("links");
     const auto links = repository.find("links");
     if (links == repository.end() || !links->is_object())
@@ -37,6 +44,8 @@ void readCloneLink(CreationResult& result)
     if (const auto href = clone->empty() ? std::nullopt : textMember(clone->front(), "href"))
         result.newAddress = *href;
 }
+
+namespace {
 
 class BitbucketService : public HostingService {
 public:
@@ -58,12 +67,7 @@ public:
         http.setAccept(QStringLiteral("application/json"));
         http.setContentType(QStringLiteral("application/json"));
         result.outcome = callService([&] { return http.post(result.address, result.body.toUtf8()); });
-        if (result.outcome.status() != 200)
-            return result;
-        result.answerIsObject = parsedAnswer(result.outcome.answer.body).is_object();
-        result.created = result.answerIsObject;
-        if (result.created)
-            readCloneLink(result);
+        readBitbucketCreationAnswer(result);
         return result;
     }
 
