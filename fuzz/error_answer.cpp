@@ -1,6 +1,7 @@
 // A refused answer's short reason (refusalOf), whatever its status and body: the status
 // first, then at most one line of at most 200 characters, safe to show, never a half of a
 // surrogate pair at the cut. The first two bytes give the status.
+#include "fuzz/text_checks.h"
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/http/http_client.h"
 
@@ -22,12 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reason.size() > 200 || repodesk::shownLine(reason) != reason)
         std::abort();
     // The answer was decoded from UTF-8, so every surrogate has its pair, also where it was cut.
-    for (qsizetype i = 0; i < reason.size(); ++i) {
-        const bool paired = reason[i].isHighSurrogate()  ? i + 1 < reason.size() && reason[i + 1].isLowSurrogate()
-                            : reason[i].isLowSurrogate() ? i > 0 && reason[i - 1].isHighSurrogate()
-                                                         : true;
-        if (!paired)
-            std::abort();
-    }
+    if (!fuzz::surrogatesPaired(reason))
+        std::abort();
     return 0;
 }

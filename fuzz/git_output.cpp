@@ -8,6 +8,7 @@
 #include "common/output_view/output_text.h"
 #include "common/output_view/terminal_line.h"
 #include "fuzz/code_pages.h"
+#include "fuzz/text_checks.h"
 
 #include <QByteArray>
 #include <QList>
@@ -46,13 +47,8 @@ void checkDecoder(std::string_view bytes)
     }
     if (valid && decoded != parts.join(QLatin1Char('?')))
         std::abort();
-    for (qsizetype i = 0; i < decoded.size(); ++i) {
-        const bool paired = decoded[i].isHighSurrogate()  ? i + 1 < decoded.size() && decoded[i + 1].isLowSurrogate()
-                            : decoded[i].isLowSurrogate() ? i > 0 && decoded[i - 1].isHighSurrogate()
-                                                          : true;
-        if (!paired)
-            std::abort();
-    }
+    if (!fuzz::surrogatesPaired(decoded))
+        std::abort();
 }
 
 // The lines the rules make of the whole output, written out plainly: first what the text
