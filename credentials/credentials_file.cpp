@@ -1,6 +1,8 @@
 // Reading and writing the credentials file as lines of text.
 #include "credentials/credentials_file.h"
 
+#include "credentials/file_access.h"
+
 #include <algorithm>
 
 #include <QDir>
@@ -15,11 +17,6 @@ namespace {
 // A handful of accounts takes a few hundred bytes; a larger file is not a credentials file,
 // and reading it whole would hold the window for minutes.
 constexpr qint64 kLargestFile = 16 * 1024 * 1024;
-
-QString shownPath(const QString& path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
 
 // A byte-order mark chooses the encoding; the marks are tested in this order.
 QString decodeText(const QByteArray& bytes, const common::CodePage& codePage)
@@ -54,12 +51,15 @@ QStringList splitLines(const QString& text)
 
 } // namespace
 
+QString shownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
 QStringList readLines(const QString& path, const common::CodePage& codePage)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(shownPath(path), file.errorString()).toStdString());
+    QFile file;
+    openForReading(file, path);
     // At most one byte past the ceiling, so neither a huge file nor a device fills the memory.
     // Read in pieces: each read allocates the whole size it asks for.
     constexpr qint64 kPiece = 64 * 1024;

@@ -17,7 +17,8 @@ public:
 };
 
 // Every line of the file. A byte-order mark (UTF-8, UTF-16LE, UTF-16BE) selects the
-// encoding; without one the file is in codePage.
+// encoding; without one the file is in codePage. The file must pass openForReading's checks
+// (file_access.h): a regular file that no other user may change.
 QStringList readLines(const QString& path, const common::CodePage& codePage = common::CodePage::ansi());
 
 // The lines without the comment lines (first character "#").

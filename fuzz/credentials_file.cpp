@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -13,7 +14,11 @@ namespace {
 // The input goes to a file in memory: a file on disk made the runs wait on its writes.
 int inputFile()
 {
-    static const int fd = memfd_create("fuzz-credentials", 0);
+    // The user's own file, as the reader wants it: a file of memory is made with mode 0777.
+    static const int fd = [] {
+        const int file = memfd_create("fuzz-credentials", 0);
+        return file >= 0 && fchmod(file, 0600) == 0 ? file : -1;
+    }();
     return fd;
 }
 

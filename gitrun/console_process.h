@@ -5,8 +5,10 @@
 // file (CreatePipe, CreateProcess, a job object for stop) and changes nothing else.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gitrun {
@@ -16,13 +18,18 @@ namespace gitrun {
 // command line, or GIT_TERMINAL_PROMPT=0).
 using EnvironmentEntries = std::vector<std::string>;
 
+// Picks, by name (as the platform spells it), the inherited variables that the child must
+// not get; an empty one leaves it all of them.
+using LeftOut = std::function<bool(std::string_view name)>;
+
 class ConsoleProcess {
 public:
     // Starts the command line hidden, in the current directory: its words (blanks separate,
     // double quotes group) are the arguments, the first names the program, found on the search
-    // path. Failures write the runner's one-line message to standard error and give null.
-    static std::unique_ptr<ConsoleProcess> start(const std::string& commandLine,
-                                                 const EnvironmentEntries& extraEnvironment);
+    // path. Its environment is the inherited one without what leftOut picks, with the extra
+    // entries. Failures write the runner's one-line message to standard error and give null.
+    static std::unique_ptr<ConsoleProcess>
+    start(const std::string& commandLine, const EnvironmentEntries& extraEnvironment, const LeftOut& leftOut = {});
     ~ConsoleProcess();
     ConsoleProcess(const ConsoleProcess&) = delete;
     ConsoleProcess& operator=(const ConsoleProcess&) = delete;

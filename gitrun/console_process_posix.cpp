@@ -131,14 +131,15 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts)
     return pointers;
 }
 
-// The inherited environment with the extra entries in place of same-named ones.
-std::vector<std::string> childEnvironment(const EnvironmentEntries& extraEnvironment)
+// The inherited environment without what leftOut picks, with the extra entries in place of
+// same-named ones.
+std::vector<std::string> childEnvironment(const EnvironmentEntries& extraEnvironment, const LeftOut& leftOut)
 {
     auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> entries;
     for (char** entry = environ; entry && *entry; ++entry) {
         const std::string inherited = *entry;
-        bool replaced = false;
+        bool replaced = leftOut && leftOut(nameOf(inherited));
         for (const std::string& extra : extraEnvironment)
             replaced = replaced || nameOf(extra) == nameOf(inherited);
         if (!replaced)
@@ -207,11 +208,12 @@ ConsoleProcess::ConsoleProcess(std::unique_ptr<Platform> platform) : platform_(s
 ConsoleProcess::~ConsoleProcess() = default;
 
 std::unique_ptr<ConsoleProcess> ConsoleProcess::start(const std::string& commandLine,
-                                                      const EnvironmentEntries& extraEnvironment)
+                                                      const EnvironmentEntries& extraEnvironment,
+                                                      const LeftOut& leftOut)
 {
     std::vector<std::string> words = splitCommandLine(commandLine);
     std::vector<char*> argv = pointersTo(words);
-    std::vector<std::string> environment = childEnvironment(extraEnvironment);
+    std::vector<std::string> environment = childEnvironment(extraEnvironment, leftOut);
     std::vector<char*> envp = pointersTo(environment);
 
     auto platform = std::make_unique<Platform>();

@@ -49,10 +49,18 @@ std::wstring widened(const std::string& utf8)
     return wide;
 }
 
-// The inherited environment with the extra entries (UTF-8) in place of same-named ones
-// (names compare without case, as Windows compares them), as one block of "NAME=value"
-// strings.
-std::wstring childEnvironment(const EnvironmentEntries& extraEnvironment)
+std::string narrowed(const std::wstring& wide)
+{
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(size_t(std::max(length, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+// The inherited environment without what leftOut picks, with the extra entries (UTF-8) in
+// place of same-named ones (names compare without case, as Windows compares them), as one
+// block of "NAME=value" strings.
+std::wstring childEnvironment(const EnvironmentEntries& extraEnvironment, const LeftOut& leftOut)
 {
     auto nameOf = [](const std::wstring& entry) { return entry.substr(0, entry.find(L'=', 1)); };
     std::vector<std::wstring> extras;
@@ -61,7 +69,7 @@ std::wstring childEnvironment(const EnvironmentEntries& extraEnvironment)
     std::wstring block;
     wchar_t* inherited = GetEnvironmentStringsW();
     for (const wchar_t* entry = inherited; entry && *entry; entry += std::wcslen(entry) + 1) {
-        bool replaced = false;
+        bool replaced = leftOut && leftOut(narrowed(nameOf(entry)));
         for (const std::wstring& extra : extras)
             replaced = replaced || _wcsicmp(nameOf(extra).c_str(), nameOf(entry).c_str()) == 0;
         if (!replaced)
@@ -105,7 +113,8 @@ ConsoleProcess::ConsoleProcess(std::unique_ptr<Platform> platform) : platform_(s
 ConsoleProcess::~ConsoleProcess() = default;
 
 std::unique_ptr<ConsoleProcess> ConsoleProcess::start(const std::string& commandLine,
-                                                      const EnvironmentEntries& extraEnvironment)
+                                                      const EnvironmentEntries& extraEnvironment,
+                                                      const LeftOut& leftOut)
 {
     auto platform = std::make_unique<Platform>();
     // Only the ends the child needs are inheritable; the read end stays with this process.
@@ -137,7 +146,7 @@ std::unique_ptr<ConsoleProcess> ConsoleProcess::start(const std::string& command
     startup.hStdError = writeEnd.value;
     PROCESS_INFORMATION started{};
     std::string writableLine = commandLine;
-    std::wstring environment = childEnvironment(extraEnvironment);
+    std::wstring environment = childEnvironment(extraEnvironment, leftOut);
     // Suspended until it is in the job, so that nothing it starts escapes the job.
     if (commandLine.empty() || !CreateProcessA(nullptr, writableLine.data(), nullptr, nullptr, TRUE,
                                                CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,

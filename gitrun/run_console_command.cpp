@@ -51,10 +51,10 @@ private:
 };
 
 std::string RunConsoleCommand(const std::string& commandName, const std::string& argumentText, int32_t& exitCode,
-                              const EnvironmentEntries& extraEnvironment, RunStop* stop)
+                              const EnvironmentEntries& extraEnvironment, RunStop* stop, const LeftOut& leftOut)
 {
     const std::unique_ptr<ConsoleProcess> process =
-        ConsoleProcess::start(commandName + " " + argumentText, extraEnvironment);
+        ConsoleProcess::start(commandName + " " + argumentText, extraEnvironment, leftOut);
     if (!process)
         return {};
     // Reads as large as the pipe, so a busy machine switches seldom between git and this process.
@@ -71,11 +71,11 @@ std::string RunConsoleCommand(const std::string& commandName, const std::string&
 }
 
 QString RunConsoleCommand(const QString& commandName, const QString& argumentText, int32_t& exitCode,
-                          const EnvironmentEntries& extraEnvironment, RunStop* stop)
+                          const EnvironmentEntries& extraEnvironment, RunStop* stop, const LeftOut& leftOut)
 {
     const common::CodePage& codePage = common::CodePage::ansi();
     const std::string output = RunConsoleCommand(codePage.fromUnicode(commandName), codePage.fromUnicode(argumentText),
-                                                 exitCode, extraEnvironment, stop);
+                                                 exitCode, extraEnvironment, stop, leftOut);
     // The text ends at the first zero byte, as a zero-terminated string would.
     return codePage.toUnicode(std::string_view(output.c_str(), std::strlen(output.c_str())));
 }

@@ -31,12 +31,15 @@ private:
 // Byte form: the command line is commandName, one blank, argumentText, split into words
 // (blanks separate, double quotes group); the output bytes come back unchanged.
 // stop, when given, can end the run from another thread; the exit code then says how it ended.
+// leftOut picks inherited variables the child does not get (ConsoleProcess::start).
 std::string RunConsoleCommand(const std::string& commandName, const std::string& argumentText, int32_t& exitCode,
-                              const EnvironmentEntries& extraEnvironment = {}, RunStop* stop = nullptr);
+                              const EnvironmentEntries& extraEnvironment = {}, RunStop* stop = nullptr,
+                              const LeftOut& leftOut = {});
 
 // Text form: the command line is narrowed to the ANSI code page; the output is decoded from it,
 // up to the first zero byte.
 QString RunConsoleCommand(const QString& commandName, const QString& argumentText, int32_t& exitCode,
-                          const EnvironmentEntries& extraEnvironment = {}, RunStop* stop = nullptr);
+                          const EnvironmentEntries& extraEnvironment = {}, RunStop* stop = nullptr,
+                          const LeftOut& leftOut = {});
 
 } // namespace gitrun

@@ -12,7 +12,8 @@ struct ProcessResult {
     std::string err;
 };
 
-// `environment` adds to (or replaces in) this process's environment.
+// `environment` adds to (or replaces in) this process's environment, less its GIT_* variables:
+// the simulator stands for servers, whose git never sees what a client's environment says.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input = {},
                          const std::vector<std::pair<std::string, std::string>>& environment = {});
 

@@ -20,7 +20,7 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::pair<std::stri
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
         const std::string name = text.substr(0, text.find('='));
-        bool replaced = false;
+        bool replaced = name.starts_with("GIT_");
         for (const auto& [key, value] : extra)
             replaced = replaced || key == name;
         if (!replaced)

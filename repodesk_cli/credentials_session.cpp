@@ -2,6 +2,7 @@
 
 #include "repodesk_cli/terminal.h"
 
+#include <cstdio>
 #include <exception>
 
 namespace repodesk::cli {
@@ -37,6 +38,8 @@ AccountFile openAccounts(const CredentialsFolders& folders, const Options& optio
     } catch (const std::exception& failure) {
         throw UsageError(std::string("the credentials file cannot be read: ") + failure.what());
     }
+    if (!file.warning.isEmpty())
+        std::fprintf(stderr, "repodesk-cli: warning: %s\n", file.warning.toUtf8().constData());
     if (encrypted && !keyFits(file.accounts))
         throw UsageError("the key does not fit urls-pats.txt");
     if (file.accounts.size() == 0)

@@ -15,6 +15,9 @@ int main(int argc, char** argv)
 {
     // Tokens and the key are in memory in clear text.
     common::forbidCoreDumps();
+    // Every line goes out as it is written, to a pipe or a file as to a terminal: a run that
+    // is killed still leaves the record of what it did (which repositories it deleted).
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     QCoreApplication application(argc, argv);
     using namespace repodesk::cli;
     const QStringList arguments = QCoreApplication::arguments().mid(1);

@@ -144,7 +144,7 @@ TEST_F(CredentialsFile, DeviceThatNeverEndsIsRefused)
         credentials::readLines("/dev/zero", cp1252());
         FAIL() << "no error";
     } catch (const FileError& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("more than 16777216 bytes")) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("is not a regular file but a device")) << e.what();
     }
 }
 #endif
@@ -156,7 +156,7 @@ TEST_F(CredentialsFile, MissingOrUnopenableFileNamesFileAndReason)
         const char* reason; // in the system's words
     } cases[] = {
 #ifdef _WIN32
-        {path("missing.txt"), "not found"}, {dir.path(), "denied"}
+        {path("missing.txt"), "not found"}, {dir.path(), "not a regular file but a directory"}
 #else
         {path("missing.txt"), "No such file"}, {dir.path(), "directory"}
 #endif

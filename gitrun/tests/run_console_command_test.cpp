@@ -91,6 +91,20 @@ TEST(RunConsoleCommand, ExtraEnvironmentEntriesReplaceInheritedOnes)
     unsetenv("GITRUN_TEST_VALUE");
 }
 
+TEST(RunConsoleCommand, LeftOutVariablesAreNotInheritedButGivenOnesArrive)
+{
+    setenv("GITRUN_DROP_ONE", "inherited", 1);
+    setenv("GITRUN_KEEP", "inherited", 1);
+    int32_t exitCode = -1;
+    const gitrun::LeftOut dropped = [](std::string_view name) { return name.starts_with("GITRUN_DROP_"); };
+    EXPECT_EQ(gitrun::RunConsoleCommand(testChild,
+                                        "env:GITRUN_DROP_ONE out:, env:GITRUN_DROP_TWO out:, env:GITRUN_KEEP", exitCode,
+                                        {"GITRUN_DROP_TWO=given"}, nullptr, dropped),
+              "<unset>,given,inherited");
+    unsetenv("GITRUN_DROP_ONE");
+    unsetenv("GITRUN_KEEP");
+}
+
 TEST(RunConsoleCommand, TextFormConvertsWithTheAnsiCodePage)
 {
     ASSERT_TRUE(codePageChosen);

@@ -120,6 +120,8 @@ void TForm1::loadAccounts(const QString& path, bool encrypted)
     ui->ComboBox2->setCurrentIndex(targets_.size() > 0 ? 0 : -1);
     widenListToLongestItem(ui->ComboBox1);
     widenListToLongestItem(ui->ComboBox2);
+    if (!file.warning.isEmpty())
+        ui->Memo1->appendLine(file.warning);
     if (!file.shownLines.isEmpty())
         ui->Memo1->appendLine(file.shownLines.join(QLatin1Char('\n')));
 }

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <QThread>
 #include <algorithm>
 #include <csignal>
 
@@ -486,6 +487,105 @@ TEST_F(Cli, MigrateSendsTheWindowsMigrationRequest)
     EXPECT_EQ(cliPosts[0].target, windowPosts[0].target);
     EXPECT_EQ(cliPosts[0].headers, windowPosts[0].headers);
     EXPECT_EQ(cliPosts[0].body, windowPosts[0].body);
+}
+
+// A delete killed after 7 of 20 deletions leaves the 7 lines of what it did, whether its
+// output goes to a pipe or to a file: each line is written out as it is printed.
+TEST_F(Cli, AKilledDeleteLeavesTheLinesOfWhatItDid)
+{
+    qputenv("CURL_CA_BUNDLE", QByteArray::fromStdString(server.caFile()));
+    ServiceClients clients;
+    const std::unique_ptr<HostingService> lab =
+        makeService({"gitlab-main", QString::fromStdString(server.baseUrl(Kind::Gitlab)), "lab", "glpat-lab-token",
+                     HostKind::gitlab},
+                    clients);
+    const QTemporaryDir outputs;
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "to a file" : "to a pipe");
+        QStringList names;
+        for (int i = 1; i <= 20; ++i) {
+            names << QStringLiteral("%1%2").arg(toFile ? "file" : "pipe").arg(i, 2, 10, QLatin1Char('0'));
+            ASSERT_TRUE(lab->create({names.last(), "doomed", true}).created);
+        }
+        server.clearFaults();
+        server.clearRequests();
+        // The eighth deletion is answered late: the program is killed while it waits.
+        hostsim::Fault late{hostsim::FaultType::Delay, "/projects/lab%2f" + names[7].toStdString()};
+        late.delayMs = 2000;
+        server.addFault(late);
+
+        QProcess process;
+        const QString file = outputs.filePath("out.txt");
+        if (toFile)
+            process.setStandardOutputFile(file);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", config.path());
+        environment.insert("CURL_CA_BUNDLE", QString::fromStdString(server.caFile()));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(REPODESK_CLI),
+                      QStringList{"delete", "gitlab-main"} + names + QStringList{"--yes"});
+        // Four deletions are in flight at once, the next one sent only once the lines before it
+        // are written: the eleventh request means the first seven lines are out, and the eighth's
+        // late answer holds every later one.
+        for (int waited = 0; sent("DELETE").size() < 11 && waited < 30000; waited += 10)
+            QThread::msleep(10);
+        ASSERT_EQ(sent("DELETE").size(), 11u);
+        process.kill();
+        ASSERT_TRUE(process.waitForFinished(30000));
+
+        QByteArray output = process.readAllStandardOutput();
+        if (toFile) {
+            QFile written(file);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            output = written.readAll();
+        }
+        // gitlab marks each project; the day in the line is the server's.
+        ASSERT_TRUE(output.endsWith('\n')) << output.toStdString();
+        const QStringList lines = QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 7) << output.toStdString();
+        for (int i = 0; i < 7; ++i)
+            EXPECT_TRUE(lines[i].startsWith("marked for deletion: " + names[i] + " (")) << lines[i].toStdString();
+    }
+}
+
+// A git copy that fails deletes the repository it made on the target and says so.
+TEST_F(Cli, AFailedGitCopySaysItsRepositoryWasDeletedAgain)
+{
+    server.addFault({hostsim::FaultType::Status500, "/git/gitea/tea/c.git"});
+    const Ran migrated = run({"migrate", "gitea-main", "c", "--to", "github-target"});
+    EXPECT_EQ(migrated.exitCode, 1) << migrated.err.toStdString();
+    EXPECT_EQ(migrated.out.split('\n', Qt::SkipEmptyParts),
+              (QStringList{"migrate failed for c: git copy failed with exit code 128; the repository made for the "
+                           "copy, " +
+                               QString::fromStdString(server.rootUrl()) + "/web/github/hub/c, was deleted again",
+                           "migrated 0 of 1"}));
+    EXPECT_FALSE(server.repository(Kind::Github, "hub", "c").has_value());
+}
+
+// The credentials file's modes: others may read it (a warning on standard error), others may
+// change it (refused like a damaged file).
+TEST_F(Cli, ACredentialsFileOthersMayReadIsWarnedOfOneTheyMayChangeIsRefused)
+{
+    const QString path = credentialsPath("noenc-urls-pats.txt");
+    QFile::setPermissions(path, QFile::Permissions(0x6644));
+    const Ran warned = run({"accounts"});
+    EXPECT_EQ(warned.exitCode, 0);
+    EXPECT_EQ(warned.err.toStdString(),
+              QString("repodesk-cli: warning: Other users may read \"%1\" (mode 0644). \"chmod go-r '%1'\" keeps "
+                      "them out.\n")
+                  .arg(path)
+                  .toStdString());
+    EXPECT_EQ(warned.out.split('\n', Qt::SkipEmptyParts).size(), int(std::size(kRecords)));
+
+    QFile::setPermissions(path, QFile::Permissions(0x6666));
+    const Ran refused = run({"accounts"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err.toStdString(),
+              QString("repodesk-cli: the credentials file cannot be read: File \"%1\" may be changed by other users "
+                      "(mode 0666), who could send its tokens to a server of theirs. \"chmod go-w '%1'\" mends it.\n")
+                  .arg(path)
+                  .toStdString());
+    EXPECT_TRUE(refused.out.isEmpty());
 }
 
 struct UsageCase {

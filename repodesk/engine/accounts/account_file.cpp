@@ -2,6 +2,7 @@
 #include "common/core/secret_mask.h"
 
 #include "credentials/credentials_file.h"
+#include "credentials/file_access.h"
 #include "credentials/tcodec.h"
 #include "repodesk/engine/accounts/kinds.h"
 
@@ -51,6 +52,7 @@ AccountFile readAccountFile(const QString& path, bool encrypted, const QString& 
     codec.Password(key);
     const QStringList lines = credentials::withoutComments(credentials::readLines(path));
     AccountFile file;
+    file.warning = credentials::readersWarning(path);
     for (int r = 0; r < credentials::recordCount(lines); ++r) {
         const QString& label = lines[5 * r + 1];
         const bool target = label.contains(QLatin1String("gitea")) || label.contains(QLatin1String("github"));

@@ -23,9 +23,12 @@ struct AccountFile {
     // target's requests take.
     AccountLists targets;
     QStringList shownLines; // label, address, id and masked token of each account, as the log shows them
+    // That other users may read the file, with the command that mends it; empty when they may not.
+    QString warning;
 };
 
-// Reads the file; key deciphers an enciphered one. File errors raise std::exception.
+// Reads the file; key deciphers an enciphered one. File errors raise std::exception: a file
+// that is not a regular file or that other users may change is refused (credentials/file_access.h).
 AccountFile readAccountFile(const QString& path, bool encrypted, const QString& key);
 
 // The cipher carries no check of its own, so a wrong key shows up here or never: every

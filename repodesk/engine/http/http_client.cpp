@@ -80,6 +80,17 @@ std::string sizeText(qint64 bytes)
 
 } // namespace
 
+void takeHeaderLine(std::vector<std::pair<QByteArray, QByteArray>>& headers, QByteArrayView line)
+{
+    const QByteArrayView trimmed = line.trimmed();
+    if (trimmed.startsWith("HTTP/"))
+        headers.clear(); // a new answer: after an interim one only the last one counts
+    const qsizetype colon = trimmed.indexOf(':');
+    if (colon > 0)
+        headers.emplace_back(trimmed.first(colon).trimmed().toByteArray(),
+                             trimmed.sliced(colon + 1).trimmed().toByteArray());
+}
+
 QByteArray HttpResponse::header(const char* name) const
 {
     for (const auto& [key, value] : headers)
@@ -194,13 +205,7 @@ struct HttpClient::State {
         if (!state->takes(length))
             return 0;
         try {
-            auto& headers = state->response.headers;
-            const QByteArray line = QByteArray(data, static_cast<qsizetype>(length)).trimmed();
-            if (line.startsWith("HTTP/"))
-                headers.clear(); // a new answer: after an interim one only the last one counts
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0)
-                headers.emplace_back(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+            takeHeaderLine(state->response.headers, QByteArrayView(data, static_cast<qsizetype>(length)));
         } catch (const std::bad_alloc&) {
             state->abort = Abort::outOfMemory;
             return 0;

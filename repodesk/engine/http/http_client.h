@@ -68,6 +68,11 @@ struct HttpResponse {
     QByteArray header(const char* name) const;
 };
 
+// One header line of an answer as curl hands it over (its line end included) into headers:
+// "Name: value" becomes a header, name and value trimmed; a status line ("HTTP/...") starts a
+// new answer, so after an interim one (100 Continue) only the last answer's headers stay.
+void takeHeaderLine(std::vector<std::pair<QByteArray, QByteArray>>& headers, QByteArrayView line);
+
 class HttpClient {
 public:
     // name: "IdHTTP1" or "IdHTTP2", used in the traffic log.

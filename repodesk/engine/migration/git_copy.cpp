@@ -9,6 +9,7 @@
 
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace repodesk {
@@ -20,11 +21,25 @@ QString basicValue(const GitRemote& remote)
     return QString::fromLatin1((remote.user + QLatin1Char(':') + remote.password).toUtf8().toBase64());
 }
 
-// git's configuration for one run, through its environment: the remote's credentials as a
-// header sent to that address only; only http and https, even after a redirect or for a
-// submodule; no redirect, which would take the header (and the remote) to another address;
-// the same give-up rule as the HTTP client (below 1 byte/s for 60 s); and no
-// credential helper, so that git neither uses the user's stored credentials nor stores ours.
+// What the user's environment must not tell git: where the repository and its configuration
+// are (GIT_DIR, GIT_CONFIG_*, ...), to skip TLS checks (GIT_SSL_NO_VERIFY), whom to ask for a
+// password (GIT_ASKPASS, the desktop's SSH_ASKPASS), where to trace (GIT_TRACE*), which
+// programs to run (GIT_EXEC_PATH, GIT_TEMPLATE_DIR): every GIT_* variable; then curl's proxies,
+// which repodesk's own client never uses, and its TLS key log.
+bool leftOutOfGit(std::string_view name)
+{
+    const QString upper = QString::fromUtf8(name.data(), qsizetype(name.size())).toUpper();
+    return upper.startsWith(QLatin1String("GIT_")) || upper.endsWith(QLatin1String("_PROXY")) ||
+           upper == QLatin1String("SSH_ASKPASS") || upper == QLatin1String("SSLKEYLOGFILE");
+}
+
+// git's configuration for one run, through its environment, in place of the user's and the
+// system's files: the remote's credentials as a header sent to that address only; only http
+// and https, even after a redirect or for a submodule; no redirect, which would take the header
+// (and the remote) to another address; TLS verified, no proxy, an asker that always fails, so
+// that git never waits for a password; the same give-up rule as the HTTP client (below 1 byte/s
+// for 60 s); and no credential helper, so that git neither uses the user's stored credentials
+// nor stores ours.
 gitrun::EnvironmentEntries environmentFor(const GitRemote& remote)
 {
     const std::pair<std::string, std::string> settings[] = {
@@ -33,12 +48,16 @@ gitrun::EnvironmentEntries environmentFor(const GitRemote& remote)
         {"protocol.allow", "never"},
         {"protocol.http.allow", "always"},
         {"protocol.https.allow", "always"},
+        {"http.sslVerify", "true"},
+        {"http.proxy", ""}, // empty: no proxy at all
+        {"core.askPass", "false"},
         {"http.lowSpeedLimit", "1"},
         {"http.lowSpeedTime", "60"},
         {"http.followRedirects", "false"},
         {"credential.helper", ""}, // an empty value clears the list read so far
     };
-    gitrun::EnvironmentEntries entries{"GIT_TERMINAL_PROMPT=0",
+    gitrun::EnvironmentEntries entries{"GIT_TERMINAL_PROMPT=0", "GIT_CONFIG_NOSYSTEM=1", "GIT_CONFIG_SYSTEM=/dev/null",
+                                       "GIT_CONFIG_GLOBAL=/dev/null",
                                        "GIT_CONFIG_COUNT=" + std::to_string(std::size(settings))};
     for (size_t i = 0; i < std::size(settings); ++i) {
         entries.push_back("GIT_CONFIG_KEY_" + std::to_string(i) + "=" + settings[i].first);
@@ -93,7 +112,7 @@ GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target, gitr
     QString output = gitrun::RunConsoleCommand(QStringLiteral("git"),
                                                QStringLiteral("clone --mirror -- ") + quoted(source.url) +
                                                    QLatin1Char(' ') + quoted(mirror),
-                                               exitCode, environmentFor(source), stop);
+                                               exitCode, environmentFor(source), stop, leftOutOfGit);
     if (exitCode != 0) {
         output += QStringLiteral("git copy: clone of %1 failed with exit code %2").arg(source.url).arg(exitCode);
     } else {
@@ -105,7 +124,7 @@ GitCopyResult copyWithGit(const GitRemote& source, const GitRemote& target, gitr
                                             QStringLiteral("-C ") + quoted(mirror) + QStringLiteral(" push -- ") +
                                                 quoted(target.url) +
                                                 QStringLiteral(" +refs/heads/*:refs/heads/* +refs/tags/*:refs/tags/*"),
-                                            exitCode, environmentFor(target), stop);
+                                            exitCode, environmentFor(target), stop, leftOutOfGit);
         if (exitCode != 0)
             output += QStringLiteral("git copy: push to %1 failed with exit code %2").arg(target.url).arg(exitCode);
     }

@@ -5,8 +5,12 @@
 // afterwards whatever happens, or by the next copy when the program was killed.
 //
 // Credentials travel only in git's environment (an http.<url>.extraHeader per address,
-// through GIT_CONFIG_COUNT/KEY/VALUE), never on a command line or in an address;
-// GIT_TERMINAL_PROMPT=0 keeps git from asking for a password it was not given.
+// through GIT_CONFIG_COUNT/KEY/VALUE), never on a command line or in an address. git runs as
+// the copy means it to, whatever the user's environment and configuration files say: every
+// GIT_* variable, SSH_ASKPASS and the proxy variables are left out, the configuration files
+// are /dev/null, TLS is verified, no proxy is used, and nothing asks for a password it was not
+// given (GIT_TERMINAL_PROMPT=0, an asker that fails). gitterm and pushbranch, which run the
+// user's own git in the user's own repository, keep the user's environment.
 // Both addresses come from the services' answers, so only addresses that cloneAddressRefusal
 // accepts are run (others: exitCode -1, a "git copy refused" line, no git run), and git
 // follows no redirect: it would send the credentials to wherever it is sent.

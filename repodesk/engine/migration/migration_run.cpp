@@ -2,6 +2,7 @@
 
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/migration/clone_address.h"
+#include "repodesk/engine/run/deletion_run.h"
 #include "repodesk/engine/run/in_flight.h"
 #include "repodesk/engine/run/paced_run.h"
 
@@ -88,6 +89,21 @@ private:
     std::vector<std::function<void(MigrationView&)>> calls_;
 };
 
+// A failed git copy leaves the repository it was made for, empty or half pushed, and the next
+// run would meet its name as taken: it is deleted again. What became of it, to follow the
+// copy's failure.
+QString removeCopyTarget(HostingService& target, const QString& name, const CreationResult& creation)
+{
+    const DeletionResult removal = target.remove(RepositoryRef{name});
+    const QString where = shownLine(creation.newAddress.isEmpty() ? removal.address : creation.newAddress);
+    if (deletionSucceeded(removal))
+        return QStringLiteral("; the repository made for the copy, %1, was deleted again").arg(where);
+    const QString why = removal.outcome.answered()
+                            ? QStringLiteral("delete refused: ") + refusalOf(removal.outcome.answer)
+                            : QStringLiteral("delete failed: ") + removal.outcome.failureLine;
+    return QStringLiteral("; the repository made for the copy is left at %1 (%2)").arg(where, why);
+}
+
 } // namespace
 
 int attemptMigration(const MigrationJob& job, const QString& name, const QString& cloneUrl, const QString& description,
@@ -133,9 +149,10 @@ int attemptMigration(const MigrationJob& job, const QString& name, const QString
         if (copy.exitCode == 0)
             return 0;
         // git that never ran (a refused address, no folder for the mirror) says why in its first line.
-        return failed(copy.exitCode == -1 ? shownLine(copy.output.section(QLatin1Char('\n'), 0, 0))
-                                          : QStringLiteral("git copy failed with exit code %1").arg(copy.exitCode),
-                      failure);
+        const QString why = copy.exitCode == -1
+                                ? shownLine(copy.output.section(QLatin1Char('\n'), 0, 0))
+                                : QStringLiteral("git copy failed with exit code %1").arg(copy.exitCode);
+        return failed(why + removeCopyTarget(*service, name, *result.creation), failure);
     }
     return outcomeOf(result.outcome.answer, answerText(result.outcome.answer.body), failure);
 }

@@ -1,8 +1,11 @@
 #include "repodesk/engine/migration/mirror_folder.h"
 
+#include "common/core/file_owner.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -12,6 +15,8 @@ namespace {
 
 const QString kLockSuffix = QStringLiteral(".lock");
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+// The names repodesk gives: copy-<16 hexadecimal digits>, and its lock beside it.
+const QRegularExpression kCopyName(QStringLiteral("\\Acopy-[0-9a-f]{16}(\\.lock)?\\z"));
 
 // A lock that counts as held only while the process that took it runs: a copy may take
 // as long as git needs, so age never makes a lock stale.
@@ -22,33 +27,74 @@ std::unique_ptr<QLockFile> lockFor(const QString& folder)
     return lock;
 }
 
-// The folder of mirrors, only for the user; a null text when it cannot be made.
+bool isLink(const QFileInfo& info)
+{
+    return info.isSymLink() || info.isJunction();
+}
+
+// Why the folder cannot be repodesk's own; empty when it can, or does not exist yet. A link
+// would lead the clean-up into a folder of the user's, another user's folder could hold
+// anything that user put there.
+QString notOurOwn(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (isLink(info))
+        return QStringLiteral("is a symbolic link");
+    if (!info.exists())
+        return {};
+    if (!info.isDir())
+        return QStringLiteral("is not a folder");
+    if (!common::ownedByUser(info))
+        return QStringLiteral("belongs to another user");
+    return {};
+}
+
+// The folder of mirrors, only for the user; a null text when it cannot be made or is not
+// repodesk's own (checked before it is made, so that no link is followed, and after).
 QString ownerOnlyFolder(QString* error)
 {
     const QString folder = MirrorFolder::location();
-    if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, kOwnerOnly)) {
+    for (const QString& own : {QFileInfo(folder).path(), folder}) {
+        if (const QString why = notOurOwn(own); !why.isEmpty()) {
+            *error = QStringLiteral("the folder %1 for the mirror %2").arg(QDir::toNativeSeparators(own), why);
+            return {};
+        }
+    }
+    if (!QDir().mkpath(folder) || !notOurOwn(folder).isEmpty() || !QFile::setPermissions(folder, kOwnerOnly)) {
         *error = QStringLiteral("cannot make the folder %1 for the mirror").arg(QDir::toNativeSeparators(folder));
         return {};
     }
     return folder;
 }
 
-// Removes the copy folders (and lone locks) whose lock nobody holds.
+// An entry of the folder of mirrors that repodesk made: its name, not a link, the user's.
+bool madeByUs(const QFileInfo& entry)
+{
+    return kCopyName.match(entry.fileName()).hasMatch() && !isLink(entry) && common::ownedByUser(entry) &&
+           (entry.fileName().endsWith(kLockSuffix) ? entry.isFile() : entry.isDir());
+}
+
+// Removes the copy folders (and lone locks) of ended runs: those whose lock nobody holds.
 void removeLeftovers(const QDir& mirrors)
 {
     QSet<QString> copies;
-    for (const QString& name : mirrors.entryList({QStringLiteral("copy-*")},
-                                                 QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-        copies.insert(name.endsWith(kLockSuffix) ? name.chopped(kLockSuffix.size()) : name);
+    for (const QFileInfo& entry :
+         mirrors.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (madeByUs(entry))
+            copies.insert(entry.fileName().endsWith(kLockSuffix) ? entry.fileName().chopped(kLockSuffix.size())
+                                                                 : entry.fileName());
+    }
     for (const QString& copy : copies) {
         const QString folder = mirrors.filePath(copy);
+        const QFileInfo lockEntry(folder + kLockSuffix);
+        if (lockEntry.exists() && !madeByUs(lockEntry))
+            continue; // a lock file repodesk did not make: its folder stays too
         const std::unique_ptr<QLockFile> lock = lockFor(folder);
         if (!lock->tryLock(0))
             continue; // a running copy's
-        if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink())
+        // removeRecursively removes links inside, never what they point to.
+        if (const QFileInfo entry(folder); entry.exists() && madeByUs(entry))
             QDir(folder).removeRecursively();
-        else
-            QFile::remove(folder);
         lock->unlock();
     }
 }

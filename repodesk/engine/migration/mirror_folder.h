@@ -8,6 +8,11 @@
 // so a folder whose lock can be taken belongs to a run that ended without removing it (a
 // killed program): every new copy removes those first, and leaves alone the folders that
 // other running copies hold.
+//
+// The folder is repodesk's own, and nothing of the user's is touched: the folder of mirrors
+// (and the repodesk folder above it) is refused when it is a symbolic link or another user's,
+// and the clean-up removes only what repodesk makes (a folder copy-<16 hex digits>, a file
+// copy-<16 hex digits>.lock), never a link and never another user's entry.
 #include <QLockFile>
 #include <QString>
 #include <memory>
@@ -16,7 +21,8 @@ namespace repodesk {
 
 class MirrorFolder {
 public:
-    // Removes the leftovers of ended runs, then makes this copy's folder.
+    // Removes the leftovers of ended runs, then makes this copy's folder; not valid (with the
+    // reason) when the folder of mirrors is not repodesk's own.
     MirrorFolder();
     // Removes this copy's folder, then its lock.
     ~MirrorFolder();

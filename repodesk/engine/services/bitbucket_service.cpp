@@ -27,10 +27,17 @@ QString repositoryAddress(const Account& account, const RepositoryRef& repositor
            QLatin1Char('/') + percentEncodedSegment(repository.slug.isEmpty() ? repository.name : repository.slug);
 }
 
-// links.clone[0].href, as far as the answer goes.
-void readCloneLink(CreationResult& result)
+} // namespace
+
+void readBitbucketCreationAnswer(CreationResult& result)
 {
+    if (result.outcome.status() != 200)
+        return;
     const nlohmann::json repository = parsedAnswer(result.outcome.answer.body);
+    result.answerIsObject = repository.is_object();
+    result.created = result.answerIsObject;
+    if (!result.created)
+        return;
     result.addressMember = QStringLiteral("links");
     const auto links = repository.find("links");
     if (links == repository.end() || !links->is_object())
@@ -44,6 +51,8 @@ void readCloneLink(CreationResult& result)
     if (const auto href = clone->empty() ? std::nullopt : textMember(clone->front(), "href"))
         result.newAddress = *href;
 }
+
+namespace {
 
 class BitbucketService : public HostingService {
 public:
@@ -65,12 +74,7 @@ public:
         http.setAccept(QStringLiteral("application/json"));
         http.setContentType(QStringLiteral("application/json"));
         result.outcome = callService([&] { return http.post(result.address, result.body.toUtf8()); });
-        if (result.outcome.status() != 200)
-            return result;
-        result.answerIsObject = parsedAnswer(result.outcome.answer.body).is_object();
-        result.created = result.answerIsObject;
-        if (result.created)
-            readCloneLink(result);
+        readBitbucketCreationAnswer(result);
         return result;
     }
 

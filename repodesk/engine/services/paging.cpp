@@ -44,7 +44,9 @@ QString nextLink(const QByteArray& linkHeader, const QString& requestAddress)
             relations.remove(QLatin1Char('"'));
             relations.remove(QLatin1Char(','));
             if (relations.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QLatin1String("next")))
-                return QUrl(requestAddress).resolved(QUrl(found.captured(1).trimmed())).toString();
+                // Encoded as it is sent: a blank or a control character in the answer stays
+                // %-encoded instead of making the address one that curl refuses.
+                return QUrl(requestAddress).resolved(QUrl(found.captured(1).trimmed())).toString(QUrl::FullyEncoded);
         }
     }
     return {};

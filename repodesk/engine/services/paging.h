@@ -9,7 +9,7 @@ namespace repodesk {
 QString nextMember(const QByteArray& body);
 
 // The address of the entry with rel="next" in a Link header, resolved against the
-// address of the request that got it; empty when there is none.
+// address of the request that got it and %-encoded as it is sent; empty when there is none.
 QString nextLink(const QByteArray& linkHeader, const QString& requestAddress);
 
 } // namespace repodesk

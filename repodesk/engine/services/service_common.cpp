@@ -24,8 +24,6 @@ std::optional<QString> textMember(const nlohmann::json& object, const char* name
     return QString::fromStdString(member->get<std::string>());
 }
 
-namespace {
-
 void readCreationAnswer(CreationResult& result, bool objectRequired, const char* addressMember)
 {
     result.addressMember = QString::fromLatin1(addressMember);
@@ -38,8 +36,6 @@ void readCreationAnswer(CreationResult& result, bool objectRequired, const char*
         result.newAddress = *address;
     result.cloneAddress = textMember(answer, "clone_url").value_or(QString());
 }
-
-} // namespace
 
 CreationResult createWithToken(HttpClient& http, const QStringList& headerLines, const QString& address,
                                const QString& body, bool objectRequired, const char* addressMember)

@@ -13,6 +13,15 @@ nlohmann::json parsedAnswer(const QByteArray& body);
 // The text value of an object's member; none when the value is no object or lacks it.
 std::optional<QString> textMember(const nlohmann::json& object, const char* name);
 
+// A token service's creation answer (result.outcome) read into result: created on 201 (with
+// objectRequired, only when the answer is a JSON object); addressMember's and "clone_url"'s
+// values where the answer has them.
+void readCreationAnswer(CreationResult& result, bool objectRequired, const char* addressMember);
+
+// bitbucket's creation answer read into result: created on 200 with a JSON object;
+// links.clone[0].href as far as the answer goes, and how many clone links it has.
+void readBitbucketCreationAnswer(CreationResult& result);
+
 // A creation as the token services send it: the custom header lines in their order, a JSON
 // content type and the body posted. Created on 201 (with objectRequired, only when the
 // answer is a JSON object); the answer gives addressMember and, where it has it, "clone_url".

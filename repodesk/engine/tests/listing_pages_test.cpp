@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"UnquotedAmongSeveral", "</a?page=2>; rel=\"prev next\"", "https://h:8443/a?page=2"},
         LinkCase{"RelativeAddress", "</api/user/repos?page=2>; rel=next", "https://h:8443/api/user/repos?page=2"},
         LinkCase{"OnlyPrevious", R"(<https://h:8443/a?page=1>; rel="prev")", ""},
-        LinkCase{"NextPageIsNotNext", R"(<https://h:8443/a?page=1>; rel="nextpage")", ""}, LinkCase{"Absent", "", ""}),
+        LinkCase{"NextPageIsNotNext", R"(<https://h:8443/a?page=1>; rel="nextpage")", ""}, LinkCase{"Absent", "", ""},
+        // Blanks and control characters from the answer stay encoded, as the address is sent.
+        LinkCase{"BlanksAndControlsEncoded", "</a b\t?page=2\x05>; rel=\"next\"", "https://h:8443/a%20b%09?page=2%05"}),
     [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.test); });
 
 TEST(ListingPages, EachPageIsHandedOverWithItsRepositories)

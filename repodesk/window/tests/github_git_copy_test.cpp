@@ -52,9 +52,9 @@ QStringList refsOf(const QString& url, const std::string& token)
 // Puts a "git" first on the path that writes its arguments to a log, and for clone and push the
 // settings below as that process sees them to another, then runs the real git: what the logs hold is what every
 // git process of the test had on its command line and in its configuration.
-const QStringList kLoggedSettings{"protocol.allow",      "protocol.http.allow", "protocol.https.allow",
-                                  "protocol.file.allow", "http.lowSpeedLimit",  "http.lowSpeedTime",
-                                  "http.followRedirects"};
+const QStringList kLoggedSettings{
+    "protocol.allow", "protocol.http.allow", "protocol.https.allow", "protocol.file.allow", "http.sslVerify",
+    "http.proxy",     "core.askPass",        "http.lowSpeedLimit",   "http.lowSpeedTime",   "http.followRedirects"};
 
 class GitCopy : public Operations {
 protected:
@@ -208,7 +208,7 @@ TEST_F(GitCopy, NoSecretOnAnyGitCommandLineInTheWindowOrInTheTrafficLog)
     EXPECT_TRUE(lines.filter("Authorization").isEmpty());
 }
 
-TEST_F(GitCopy, EveryGitRunSpeaksOnlyHttpAndGivesUpOnAStalledServer)
+TEST_F(GitCopy, EveryGitRunSpeaksOnlyVerifiedHttpWithoutProxyOrAskerAndGivesUpOnAStalledServer)
 {
     listAndCheck("gitlab-main", {"a"});
     chooseTarget("github-target");
@@ -217,9 +217,10 @@ TEST_F(GitCopy, EveryGitRunSpeaksOnlyHttpAndGivesUpOnAStalledServer)
     QStringList settings = logLines("settings.log");
     EXPECT_EQ(settings.size(), 2 * kLoggedSettings.size());
     settings.removeDuplicates();
-    EXPECT_EQ(settings, (QStringList{"protocol.allow=never", "protocol.http.allow=always",
-                                     "protocol.https.allow=always", "protocol.file.allow=", "http.lowSpeedLimit=1",
-                                     "http.lowSpeedTime=60", "http.followRedirects=false"}));
+    EXPECT_EQ(settings,
+              (QStringList{"protocol.allow=never", "protocol.http.allow=always", "protocol.https.allow=always",
+                           "protocol.file.allow=", "http.sslVerify=true", "http.proxy=", "core.askPass=false",
+                           "http.lowSpeedLimit=1", "http.lowSpeedTime=60", "http.followRedirects=false"}));
 }
 
 // A credential helper in the user's configuration would be asked for the password a refused
@@ -335,6 +336,62 @@ TEST_F(GitCopy, ARedirectOfTheSourceIsNotFollowed)
     EXPECT_TRUE(elsewhere.requests().empty());
     EXPECT_FALSE(copy.output.contains("glpat-lab-token"));
     EXPECT_TRUE(copy.output.contains("302")) << copy.output.toStdString();
+}
+
+// A copy that fails once the repository was made on the target deletes it again, so that a
+// second run meets no taken name and makes no renamed copy beside an empty one.
+TEST_F(GitCopy, AFailedCopyDeletesTheRepositoryItMadeSoTheNextRunStartsClean)
+{
+    server.addFault({hostsim::FaultType::Status500, "/git/gitlab/lab/a.git"});
+    listAndCheck("gitlab-main", {"a"});
+    chooseTarget("github-target");
+    form->MigrateClick();
+    testing::waitForRun(*form);
+
+    const QString made = QString::fromStdString(server.rootUrl()) + "/web/github/hub/gitlab-a";
+    EXPECT_EQ(memo("Memo2").mid(2).join('\n').toStdString(),
+              (QStringList{"git copy started: " + source + " to " + targetUrl("gitlab-a"),
+                           "git copy finished with exit code 128",
+                           "migrate failed for " + source +
+                               ": git copy failed with exit code 128; the repository made for the copy, " + made +
+                               ", was deleted again",
+                           "migrate cycle finished for " + source, "migrated 0 of 1"})
+                  .join('\n')
+                  .toStdString());
+    ASSERT_EQ(sent("DELETE").size(), 1u);
+    EXPECT_EQ(sent("DELETE")[0].target, target(Kind::Github, "/repos/hub/gitlab-a"));
+    EXPECT_FALSE(server.repository(Kind::Github, "hub", "gitlab-a").has_value());
+
+    server.clearFaults();
+    form->MigrateClick();
+    testing::waitForRun(*form);
+    EXPECT_EQ(memo("Memo2").last(), "migrated 1 of 1");
+    EXPECT_TRUE(memo("Memo2").filter("renamed").isEmpty()) << memo("Memo2").join('\n').toStdString();
+    EXPECT_EQ(refsOf(targetUrl("gitlab-a"), "ghp-hub-token"), refsOf(source, "glpat-lab-token"));
+    EXPECT_FALSE(server.repository(Kind::Github, "hub", "gitlabgitlab-a").has_value());
+}
+
+// When the target refuses to delete it (a token without the right), the line says that it is
+// left and where.
+TEST_F(GitCopy, ARepositoryThatCannotBeDeletedIsSaidToBeLeftAndWhere)
+{
+    server.addFault({hostsim::FaultType::Status500, "/git/gitlab/lab/a.git"});
+    hostsim::Fault refusal{hostsim::FaultType::Answer, "/repos/hub/gitlab-a"};
+    refusal.after = 1; // the import request goes through and is answered 404
+    refusal.status = 403;
+    refusal.body = R"({"message":"Must have admin rights to Repository."})";
+    server.addFault(refusal);
+    listAndCheck("gitlab-main", {"a"});
+    chooseTarget("github-target");
+    form->MigrateClick();
+    testing::waitForRun(*form);
+
+    const QString made = QString::fromStdString(server.rootUrl()) + "/web/github/hub/gitlab-a";
+    EXPECT_EQ(memo("Memo2").filter("migrate failed for").join('\n').toStdString(),
+              ("migrate failed for " + source + ": git copy failed with exit code 128; the repository made for the " +
+               "copy is left at " + made + " (delete refused: 403 Must have admin rights to Repository.)")
+                  .toStdString());
+    EXPECT_TRUE(server.repository(Kind::Github, "hub", "gitlab-a").has_value());
 }
 
 // A taken name is retried under the kind word, and the copy goes to the renamed repository.

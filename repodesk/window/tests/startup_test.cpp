@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace repodesk {
 namespace {
@@ -437,8 +438,35 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"blankArgument",
                                   [](Desk& s) { s.writePlain(recordLines({kLabelCases[0]})); },
                                   {"   "},
-                                  "command-line argument"}),
+                                  "command-line argument"},
+                      // Whoever may write the file may send the tokens to a server of theirs.
+                      FailureCase{"plainFileOthersMayChange",
+                                  [](Desk& s) {
+                                      s.writePlain(recordLines({kLabelCases[0]}));
+                                      QFile::setPermissions(s.plainPath(), QFile::Permissions(0x6666));
+                                  },
+                                  {},
+                                  "may be changed by other users (mode 0666)"},
+                      // A named pipe would hold the start-up for ever.
+                      FailureCase{"plainFileIsANamedPipe",
+                                  [](Desk& s) { mkfifo(QFile::encodeName(s.plainPath()).constData(), 0600); },
+                                  {},
+                                  "is not a regular file but a named pipe"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file that others may read is loaded; the log says so first, with what mends it.
+TEST_F(StartUp, AFileOthersMayReadIsLoadedWithAWarningFirst)
+{
+    writePlain(recordLines({kLabelCases[0]}));
+    QFile::setPermissions(plainPath(), QFile::Permissions(0x6644));
+    auto form = start();
+    const QStringList memo = control<common::OutputView>(*form, "Memo1")->text().split('\n');
+    EXPECT_EQ(memo.value(0).toStdString(), QString("Other users may read \"%1\" (mode 0644). \"chmod go-r '%1'\" "
+                                                   "keeps them out.")
+                                               .arg(plainPath())
+                                               .toStdString());
+    EXPECT_EQ(memo.mid(1, 2), (QStringList{kLabelCases[0].label, kLabelCases[0].url}));
+}
 
 // A crash dump would hold every token in clear text.
 TEST(RepodeskProgram, LeavesNoCoreDumpWhenItCrashes)
