@@ -5,8 +5,8 @@ namespace gitrun {
 QStringList gitCannotStartLines(const std::string& reason)
 {
     return {QStringLiteral("git cannot be started: ") + QString::fromStdString(reason),
-            QStringLiteral("gitterm and pushbranch need git on the search path (PATH): install it, on Debian and "
-                           "Ubuntu with  sudo apt-get install git")};
+            QStringLiteral("git must be installed, in a folder of the search path (PATH)."),
+            QStringLiteral("On Debian and Ubuntu:  sudo apt-get install git")};
 }
 
 } // namespace gitrun

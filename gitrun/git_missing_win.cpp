@@ -6,8 +6,8 @@ namespace gitrun {
 QStringList gitCannotStartLines(const std::string& reason)
 {
     return {QStringLiteral("git cannot be started: ") + QString::fromStdString(reason),
-            QStringLiteral("gitterm and pushbranch need Git for Windows (https://git-scm.com/download/win): install "
-                           "it with git on PATH, as its installer does by default, then start this program again.")};
+            QStringLiteral("Install Git for Windows from https://git-scm.com/download/win"),
+            QStringLiteral("with git on PATH (its installer's default), then start this program again.")};
 }
 
 } // namespace gitrun

@@ -237,9 +237,10 @@ TEST_F(GittermTest, GitMissingIsSaidInTheMemoWithMinusOne)
     typeAndRun(form, "status");
     EXPECT_EQ(stderrCapture.text(), "CreateProcess is Error!\n");
     const QStringList memo = memoLines(form.Memo1);
-    ASSERT_EQ(memo.size(), 2) << "the previous run's output is gone";
+    ASSERT_EQ(memo.size(), 3) << "the previous run's output is gone";
     EXPECT_EQ(memo[0], "git cannot be started: No such file or directory");
-    EXPECT_TRUE(memo[1].contains("sudo apt-get install git")) << memo[1].toStdString();
+    EXPECT_EQ(memo[1], "git must be installed, in a folder of the search path (PATH).");
+    EXPECT_EQ(memo[2], "On Debian and Ubuntu:  sudo apt-get install git");
     EXPECT_EQ(form.Label2->text(), "-1");
 }
 

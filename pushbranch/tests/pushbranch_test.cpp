@@ -298,9 +298,10 @@ TEST_F(PushbranchTest, GitMissingIsSaidInTheMemoWithMinusOneAndNoPushTried)
     EXPECT_EQ(job.form.Label1->text(), "-1");
     EXPECT_EQ(job.form.Label2->text(), "");
     const QStringList memo = memoLines(job.form.Memo1);
-    ASSERT_EQ(memo.size(), 2);
+    ASSERT_EQ(memo.size(), 3);
     EXPECT_EQ(memo[0], "git cannot be started: No such file or directory");
-    EXPECT_TRUE(memo[1].contains("sudo apt-get install git")) << memo[1].toStdString();
+    EXPECT_EQ(memo[1], "git must be installed, in a folder of the search path (PATH).");
+    EXPECT_EQ(memo[2], "On Debian and Ubuntu:  sudo apt-get install git");
 }
 
 TEST_F(PushbranchTest, RejectedArgumentEndsTheProgramWithAnErrorBoxBeforeAnyPush)
