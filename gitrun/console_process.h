@@ -1,8 +1,8 @@
 #pragma once
 // One child process whose standard output and standard error share one pipe: the platform's
 // part of the runner, behind which everything else is the same on every platform.
-// console_process_posix.cpp implements it with posix_spawnp; a Windows build adds its own
-// file (CreatePipe, CreateProcess, a job object for stop) and changes nothing else.
+// console_process_posix.cpp implements it with posix_spawnp, console_process_win.cpp with
+// CreatePipe, CreateProcess and a job object for stop.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,10 +26,13 @@ class ConsoleProcess {
 public:
     // Starts the command line hidden, in the current directory: its words (blanks separate,
     // double quotes group) are the arguments, the first names the program, found on the search
-    // path. Its environment is the inherited one without what leftOut picks, with the extra
-    // entries. Failures write the runner's one-line message to standard error and give null.
-    static std::unique_ptr<ConsoleProcess>
-    start(const std::string& commandLine, const EnvironmentEntries& extraEnvironment, const LeftOut& leftOut = {});
+    // path (on Windows as <name>.exe, in the absolute folders of PATH only). Its environment is
+    // the inherited one without what leftOut picks, with the extra entries. Failures write the
+    // runner's one-line message to standard error and give null; failure, when given, then says
+    // why in the system's words (UTF-8), such as "No such file or directory".
+    static std::unique_ptr<ConsoleProcess> start(const std::string& commandLine,
+                                                 const EnvironmentEntries& extraEnvironment,
+                                                 const LeftOut& leftOut = {}, std::string* failure = nullptr);
     ~ConsoleProcess();
     ConsoleProcess(const ConsoleProcess&) = delete;
     ConsoleProcess& operator=(const ConsoleProcess&) = delete;

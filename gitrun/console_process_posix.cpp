@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -31,6 +32,13 @@ void reportFailure(const char* message)
 {
     std::fprintf(stderr, "%s\n", message);
     std::fflush(stderr);
+}
+
+// The system's words for an error number; strerror_r, since runs start on several threads.
+std::string errorText(int error)
+{
+    char buffer[256];
+    return strerror_r(error, buffer, sizeof buffer);
 }
 
 // Pipe ends below 3 (a program started with its standard streams closed) would be overwritten
@@ -209,8 +217,14 @@ ConsoleProcess::~ConsoleProcess() = default;
 
 std::unique_ptr<ConsoleProcess> ConsoleProcess::start(const std::string& commandLine,
                                                       const EnvironmentEntries& extraEnvironment,
-                                                      const LeftOut& leftOut)
+                                                      const LeftOut& leftOut, std::string* failure)
 {
+    auto failed = [failure](const char* message, std::string reason) {
+        reportFailure(message);
+        if (failure)
+            *failure = std::move(reason);
+        return nullptr;
+    };
     std::vector<std::string> words = splitCommandLine(commandLine);
     std::vector<char*> argv = pointersTo(words);
     std::vector<std::string> environment = childEnvironment(extraEnvironment, leftOut);
@@ -218,28 +232,27 @@ std::unique_ptr<ConsoleProcess> ConsoleProcess::start(const std::string& command
 
     auto platform = std::make_unique<Platform>();
     Pipe output;
-    if (!output.open() || !platform->wake.open()) {
-        reportFailure("CreatePipe is Error!");
-        return nullptr;
-    }
+    if (!output.open() || !platform->wake.open())
+        return failed("CreatePipe is Error!", errorText(errno));
     fcntl(output.writeEnd, F_SETPIPE_SZ, pipeSize); // a smaller pipe only costs speed
     SpawnSetup setup;
-    if (!setup.prepare(output.writeEnd)) {
-        // The child's standard input (/dev/null) is part of what could not be set up.
-        reportFailure("GetStdHandle is Error!");
-        return nullptr;
-    }
+    // The child's standard input (/dev/null) is part of what could not be set up.
+    if (!setup.prepare(output.writeEnd))
+        return failed("GetStdHandle is Error!", "the child's standard streams could not be set up");
+    if (words.empty())
+        return failed("CreateProcess is Error!", "no program named");
     // glibc reports a program that cannot be started (not on PATH, not executable) here,
     // not as a child that ends with 127.
-    if (words.empty() || posix_spawnp(&platform->child, words.front().c_str(), setup.actions(), setup.attributes(),
-                                      argv.data(), envp.data()) != 0) {
-        reportFailure("CreateProcess is Error!");
-        return nullptr;
-    }
+    if (const int error = posix_spawnp(&platform->child, words.front().c_str(), setup.actions(), setup.attributes(),
+                                       argv.data(), envp.data()))
+        return failed("CreateProcess is Error!", errorText(error));
     platform->readEnd = std::exchange(output.readEnd, -1);
     // Only the child, and whatever it starts, may hold the write end: the output ends when they close it.
     if (!closeEnd(output.writeEnd)) {
+        const int error = errno;
         platform->abandon("CloseHandle(write) is Error!");
+        if (failure)
+            *failure = errorText(error);
         return nullptr;
     }
     return std::unique_ptr<ConsoleProcess>(new ConsoleProcess(std::move(platform)));

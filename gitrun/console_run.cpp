@@ -22,7 +22,7 @@ bool ConsoleRun::start(const std::string& commandName, const std::string& argume
         return false;
     if (reader_.joinable())
         reader_.join();
-    process_ = ConsoleProcess::start(commandName + " " + argumentText, extraEnvironment);
+    process_ = ConsoleProcess::start(commandName + " " + argumentText, extraEnvironment, {}, &startFailure_);
     if (!process_)
         return false;
     stopAsked_ = false;

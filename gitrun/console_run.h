@@ -10,6 +10,7 @@
 #include <QObject>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -27,6 +28,8 @@ public:
     bool start(const std::string& commandName, const std::string& argumentText,
                const EnvironmentEntries& extraEnvironment = {});
     bool isRunning() const { return process_ != nullptr; }
+    // Why the last start that could not start the program failed, in the system's words (UTF-8).
+    const std::string& startFailure() const { return startFailure_; }
 
     // Ends the child and its process group: the first call asks them to end (exit code
     // 128 + 15), a further one kills them (128 + 9).
@@ -60,6 +63,7 @@ private:
     bool hasOutputLeft();
 
     std::unique_ptr<ConsoleProcess> process_;
+    std::string startFailure_;
     std::thread reader_;
     bool stopAsked_ = false;
     std::mutex mutex_; // guards arrived_ and wakeUpPosted_

@@ -5,6 +5,7 @@
 #include "common/core/codepage.h"
 #include "common/output_view/output_view.h"
 #include "common/widgets/captions.h"
+#include "gitrun/git_missing.h"
 #include "gitrun/working_directory.h"
 
 #include <QKeyEvent>
@@ -57,7 +58,7 @@ void TForm1::DoItClick()
     common::setCaption(Label2, QString()); // no exit code until git has ended
     const common::CodePage& codePage = common::CodePage::ansi();
     if (!run_.start(codePage.fromUnicode(QStringLiteral("git")), codePage.fromUnicode(arguments))) {
-        runEnded(false, -1);
+        startFailed();
         return;
     }
     StopButton->setEnabled(true);
@@ -71,6 +72,15 @@ void TForm1::StopClick()
 void TForm1::showArrivedOutput()
 {
     Memo1->appendBytes(run_.takeOutput());
+}
+
+// Nothing ran: Memo1 says why and how to get git, and -1 shows as the exit code.
+void TForm1::startFailed()
+{
+    Memo1->appendBytes(
+        common::CodePage::ansi().fromUnicode(gitrun::gitCannotStartLines(run_.startFailure()).join(u'\n')));
+    common::setCaption(Label2, QStringLiteral("-1"));
+    emit runFinished();
 }
 
 void TForm1::runEnded(bool ended, int exitCode)

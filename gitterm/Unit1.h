@@ -61,6 +61,7 @@ private:
     // Returns true when the key has been used up: Enter, Up, Down.
     bool Edit1KeyPress(int key);
     void showArrivedOutput();
+    void startFailed();
     void runEnded(bool ended, int exitCode);
 
     std::unique_ptr<Ui::TForm1> ui;

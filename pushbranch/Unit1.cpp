@@ -5,6 +5,7 @@
 #include "common/core/codepage.h"
 #include "common/output_view/output_view.h"
 #include "common/widgets/captions.h"
+#include "gitrun/git_missing.h"
 #include "gitrun/working_directory.h"
 
 #include <QKeyEvent>
@@ -87,9 +88,8 @@ void TForm1::startRun(Step step, const std::string& arguments)
 {
     step_ = step;
     if (!run_.start("git", arguments)) {
-        // Deferred, so the job goes on as if the run had ended, after construction too.
-        QMetaObject::invokeMethod(
-            this, [this] { runEnded(false, 0); }, Qt::QueuedConnection);
+        // Deferred, so the job ends as if the run had ended, after construction too.
+        QMetaObject::invokeMethod(this, &TForm1::startFailed, Qt::QueuedConnection);
         return;
     }
     StopButton->setEnabled(true);
@@ -107,6 +107,15 @@ void TForm1::showArrivedOutput()
     if (step_ == Step::Listing)
         listing_ += arrived;
     Memo1->appendBytes(arrived);
+}
+
+// Nothing ran and nothing more can: Memo1 says why and how to get git; the exit code stays.
+void TForm1::startFailed()
+{
+    for (const QString& line : gitrun::gitCannotStartLines(run_.startFailure()))
+        Memo1->appendLine(line);
+    common::setCaption(Label1, QString::number(exitCode_));
+    emit jobFinished();
 }
 
 void TForm1::runEnded(bool ended, int exitCode)

@@ -55,6 +55,7 @@ private:
     enum class Step { Listing, Push };
     void startRun(Step step, const std::string& arguments);
     void showArrivedOutput();
+    void startFailed();
     void runEnded(bool ended, int exitCode);
     void listingEnded();
 

@@ -4,7 +4,9 @@
 #include "gitrun/testing/stderr_capture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <csignal>
@@ -136,6 +138,33 @@ TEST(ConsoleRun, AProgramThatCannotStartIsReportedOnStandardError)
     EXPECT_FALSE(run.start("gitrun-no-such-program", "status"));
     EXPECT_EQ(stderrCapture.text(), "CreateProcess is Error!\n");
     EXPECT_FALSE(run.isRunning());
+}
+
+// The reason the windows show when git cannot be started: the system's words.
+TEST(ConsoleRun, AStartFailureSaysWhy)
+{
+    QTemporaryDir folder;
+    QFile notExecutable(folder.filePath("gitrun-not-executable"));
+    ASSERT_TRUE(notExecutable.open(QIODevice::WriteOnly));
+    notExecutable.close();
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(folder.path()) + ":" + savedPath);
+    const struct {
+        const char* program;
+        const char* reason;
+    } cases[] = {
+        {"gitrun-no-such-program", "No such file or directory"},
+        {"gitrun-not-executable", "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        gitrun::ConsoleRun run;
+        gitrun::testing::StderrCapture stderrCapture;
+        EXPECT_FALSE(run.start(c.program, "status"));
+        EXPECT_EQ(stderrCapture.text(), "CreateProcess is Error!\n");
+        EXPECT_EQ(run.startFailure(), c.reason);
+    }
+    qputenv("PATH", savedPath);
 }
 
 TEST(ConsoleRun, RunsAgainAfterAnEnd)

@@ -228,14 +228,19 @@ TEST_F(GittermTest, DirectoryThatCannotBeEnteredIsReportedAndNothingRuns)
     EXPECT_EQ(form.Label2->text(), "Label2") << "git never ran";
 }
 
-TEST_F(GittermTest, RunnerFailureLeavesTheMemoEmptyAndShowsMinusOne)
+TEST_F(GittermTest, GitMissingIsSaidInTheMemoWithMinusOne)
 {
     gitterm::TForm1 form({});
+    typeAndRun(form, "log -1 --format=%s");
     gitrun::testing::GitMissingFromPath noGit;
     gitrun::testing::StderrCapture stderrCapture;
     typeAndRun(form, "status");
     EXPECT_EQ(stderrCapture.text(), "CreateProcess is Error!\n");
-    EXPECT_EQ(memoLines(form.Memo1), QStringList());
+    const QStringList memo = memoLines(form.Memo1);
+    ASSERT_EQ(memo.size(), 3) << "the previous run's output is gone";
+    EXPECT_EQ(memo[0], "git cannot be started: No such file or directory");
+    EXPECT_EQ(memo[1], "git must be installed, in a folder of the search path (PATH).");
+    EXPECT_EQ(memo[2], "On Debian and Ubuntu:  sudo apt-get install git");
     EXPECT_EQ(form.Label2->text(), "-1");
 }
 

@@ -288,16 +288,20 @@ TEST_F(PushbranchTest, OutsideARepositoryGitsErrorsAreShown)
     EXPECT_EQ(memo.size(), 2) << "the listing's error, then the push's";
 }
 
-TEST_F(PushbranchTest, RunnerFailureShowsMinusOneAndNoOutput)
+TEST_F(PushbranchTest, GitMissingIsSaidInTheMemoWithMinusOneAndNoPushTried)
 {
     gitrun::testing::GitMissingFromPath noGit;
     gitrun::testing::StderrCapture stderrCapture;
     PushJob job({repo.filePath("README.md")});
     ASSERT_TRUE(job.waitForTheEnd());
-    EXPECT_EQ(stderrCapture.text(), "CreateProcess is Error!\nCreateProcess is Error!\n");
+    EXPECT_EQ(stderrCapture.text(), "CreateProcess is Error!\n") << "one start tried, not a push after it";
     EXPECT_EQ(job.form.Label1->text(), "-1");
     EXPECT_EQ(job.form.Label2->text(), "");
-    EXPECT_EQ(memoLines(job.form.Memo1), QStringList());
+    const QStringList memo = memoLines(job.form.Memo1);
+    ASSERT_EQ(memo.size(), 3);
+    EXPECT_EQ(memo[0], "git cannot be started: No such file or directory");
+    EXPECT_EQ(memo[1], "git must be installed, in a folder of the search path (PATH).");
+    EXPECT_EQ(memo[2], "On Debian and Ubuntu:  sudo apt-get install git");
 }
 
 TEST_F(PushbranchTest, RejectedArgumentEndsTheProgramWithAnErrorBoxBeforeAnyPush)

@@ -2,6 +2,7 @@
 
 #include "common/widgets/app_frame.h"
 #include "common/widgets/captions.h"
+#include "repodesk/engine/http/traffic_log.h"
 #include "repodesk/window/cut_text_tips.h"
 #include "repodesk/window/prompts.h"
 #include "repodesk/window/repo_table_model.h"
@@ -89,6 +90,9 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     ui->Memo1->clear();
     ui->Memo2->appendLine(QStringLiteral("Memo2"));
     startUp(arguments, folders);
+    // A program without standard error (Windows) would never say it.
+    if (const QString problem = trafficLogFileProblem(); !problem.isEmpty())
+        ui->Memo1->appendLine(problem);
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         edit->setCursorPosition(0);
     showMigrateTip();

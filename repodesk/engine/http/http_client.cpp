@@ -359,7 +359,7 @@ struct HttpClient::State {
         curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &State::onDebug);
         curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
         // Traffic reaches the debug callback only while the log is switched on.
-        curl_easy_setopt(h, CURLOPT_VERBOSE, lcHttp().isDebugEnabled() ? 1L : 0L);
+        curl_easy_setopt(h, CURLOPT_VERBOSE, trafficLogOn() ? 1L : 0L);
         errorText[0] = '\0';
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
 

@@ -1,5 +1,7 @@
 #include "repodesk/engine/http/traffic_log.h"
 
+#include "repodesk/engine/http/traffic_log_file.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -22,6 +24,19 @@ void maskGroup(QByteArray& data, const QRegularExpression& pattern)
         for (qsizetype k = start; k < match.capturedEnd(1); ++k)
             data[k] = '*';
     }
+}
+
+// REPODESK_LOG, read and opened once, at the first entry or question.
+TrafficLogFile& namedLogFile()
+{
+    static TrafficLogFile file(qEnvironmentVariable("REPODESK_LOG"));
+    static const bool said = [] {
+        if (!file.problem().isEmpty())
+            qWarning().noquote() << file.problem();
+        return true;
+    }();
+    Q_UNUSED(said);
+    return file;
 }
 
 } // namespace
@@ -47,11 +62,26 @@ QByteArray maskCredentials(QByteArrayView data)
 void logTraffic(const QString& client, TrafficDirection direction, QByteArrayView data)
 {
     static const char* const directionNames[] = {"Sent", "Recv", "Stat"};
+    TrafficLogFile& file = namedLogFile();
+    if (!lcHttp().isDebugEnabled() && !file.isOpen())
+        return;
     QByteArray text = maskCredentials(data);
     while (text.endsWith('\n') || text.endsWith('\r'))
         text.chop(1);
-    qCDebug(lcHttp).noquote() << QDateTime::currentDateTime().toString(Qt::ISODateWithMs) << client
-                              << directionNames[static_cast<int>(direction)] << QString::fromUtf8(text);
+    const QString entry = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + client + u' ' +
+                          QLatin1String(directionNames[static_cast<int>(direction)]) + u' ' + QString::fromUtf8(text);
+    qCDebug(lcHttp).noquote() << entry;
+    file.write(entry.toUtf8());
+}
+
+bool trafficLogOn()
+{
+    return lcHttp().isDebugEnabled() || namedLogFile().isOpen();
+}
+
+QString trafficLogFileProblem()
+{
+    return namedLogFile().problem();
 }
 
 } // namespace repodesk

@@ -11,6 +11,7 @@
 #include "repodesk/engine/testing/traffic_capture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,6 +25,9 @@ using hostsim::Kind;
 // place where this suite's server writes its CA.
 const QString kCaDir = QDir::temp().filePath(QStringLiteral("repodesk-http-tests-%1").arg(getpid()));
 const bool kCaBundleSet = qputenv("CURL_CA_BUNDLE", QDir(kCaDir).filePath("hostsim-ca.pem").toLocal8Bit());
+// REPODESK_LOG too: every entry of this process also goes to this file.
+const QString kLogFile = QDir::temp().filePath(QStringLiteral("repodesk-http-tests-%1.log").arg(getpid()));
+const bool kLogFileSet = qputenv("REPODESK_LOG", kLogFile.toLocal8Bit());
 
 using repodesk::testing::httpTestSeed;
 
@@ -42,6 +46,7 @@ protected:
         delete server_;
         server_ = nullptr;
         QDir(kCaDir).removeRecursively();
+        QFile::remove(kLogFile);
     }
     void SetUp() override
     {
@@ -232,6 +237,27 @@ TEST_F(HttpClientTest, TrafficLogIsOffUntilItsRuleSwitchesItOn)
     IdHTTP1.get(base(Kind::Github) + "/user/repos");
     QLoggingCategory::setFilterRules(QString());
     EXPECT_TRUE(TrafficCapture::entries().join('\n').contains("GET /github/user/repos"));
+}
+
+// REPODESK_LOG's file takes the same masked entries, whether the category is on or not.
+TEST_F(HttpClientTest, RepodeskLogTakesEveryEntryMaskedWhateverTheCategorySays)
+{
+    ASSERT_TRUE(trafficLogOn());
+    EXPECT_EQ(trafficLogFileProblem(), QString());
+    const qint64 before = QFileInfo(kLogFile).size();
+    IdHTTP1.addCustomHeader(QStringLiteral("Authorization: token gitea-secret-token"));
+    IdHTTP1.addCustomHeader(QStringLiteral("Content-Type: application/json"));
+    IdHTTP1.post(base(Kind::Gitea) + "/user/repos", R"({"name":"logged","auth_password":"hunter2-secret"})");
+    QFile file(kLogFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    file.seek(before);
+    const QString log = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(log.contains(" IdHTTP1 Sent POST /gitea/api/v1/user/repos HTTP/1.1")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Authorization: ************************"));
+    EXPECT_TRUE(log.contains(R"("name":"logged","auth_password":"**************")"));
+    EXPECT_TRUE(log.contains(" IdHTTP1 Recv HTTP/1.1 "));
+    for (const char* secret : {"gitea-secret-token", "hunter2-secret"})
+        EXPECT_FALSE(log.contains(secret)) << secret;
 }
 
 TEST_F(HttpClientTest, TrafficLogShowsRequestsAndBodiesWithoutSecrets)

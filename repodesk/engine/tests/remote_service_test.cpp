@@ -2,6 +2,7 @@
 // natively on the loopback over HTTPS, through the system's TLS with the simulator's CA.
 // REPODESK_REMOTE_CREDENTIALS names the credentials file the simulator wrote, REPODESK_REMOTE_SEED
 // its seed, CURL_CA_BUNDLE its CA; without them there is nothing to talk to and the tests skip.
+// REPODESK_REMOTE_FOREIGN_CREDENTIALS names the file of a second simulator whose CA is another.
 #include "repodesk/engine/accounts/account_file.h"
 #include "repodesk/engine/listing/listing_run.h"
 #include "repodesk/engine/run/run_context.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 namespace repodesk {
@@ -89,6 +91,37 @@ TEST_F(Remote, EveryAccountCreatesAndDeletesARepository)
         EXPECT_TRUE(deleted.outcome.succeeded())
             << deleted.outcome.failureLine.toStdString() << " " << deleted.outcome.status();
         EXPECT_FALSE(listedNames(*service, clients).contains(name));
+    }
+}
+
+// The CA file is what decides: a server whose certificate another authority signed is refused
+// before anything is sent (without a CA file, curl under wine accepts any certificate).
+TEST(RemoteForeign, AServerOfAnotherAuthorityIsRefused)
+{
+    const QString credentials = qEnvironmentVariable("REPODESK_REMOTE_FOREIGN_CREDENTIALS");
+    if (credentials.isEmpty() || qEnvironmentVariable("CURL_CA_BUNDLE").isEmpty())
+        GTEST_SKIP() << "no second simulator: REPODESK_REMOTE_FOREIGN_CREDENTIALS or CURL_CA_BUNDLE is unset";
+    const AccountLists accounts = readAccountFile(credentials, false, QString()).accounts;
+    ASSERT_EQ(accounts.size(), 4);
+    for (int i = 0; i < accounts.size(); ++i) {
+        SCOPED_TRACE(accounts.labels[i].toStdString());
+        ServiceClients clients;
+        const std::unique_ptr<HostingService> service = makeService(accounts.at(i), clients);
+        ASSERT_TRUE(service);
+        DirectRun run;
+        int rows = 0;
+        const ListingResult result =
+            listAccount(*service, clients, run, [&](ListingRows listed) { rows += int(listed.repositories.size()); });
+        EXPECT_EQ(rows, 0);
+        ASSERT_TRUE(result.failure) << "the listing went through";
+        try {
+            std::rethrow_exception(result.failure);
+        } catch (const std::exception& refused) {
+            std::cout << "refused: " << refused.what() << "\n";
+            EXPECT_NE(std::string(refused.what()).find("schannel: CertGetCertificateChain trust error"),
+                      std::string::npos)
+                << refused.what();
+        }
     }
 }
 

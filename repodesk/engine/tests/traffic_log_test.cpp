@@ -1,6 +1,8 @@
-// What the HTTP traffic log keeps of a credential: asterisks only.
+// What the HTTP traffic log keeps of a credential: asterisks only. The file it can write to.
 #include "repodesk/engine/http/traffic_log.h"
+#include "repodesk/engine/http/traffic_log_file.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace repodesk {
@@ -40,6 +42,50 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"otherHeadersStay", "Accept: application/json\r\nX-Authorization-Hint: a\r\n",
                  "Accept: application/json\r\nX-Authorization-Hint: a\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+TEST(TrafficLogFile, AppendsEachEntryToANewFileOnlyItsOwnerMayRead)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("traffic.log");
+    {
+        TrafficLogFile file(path);
+        EXPECT_TRUE(file.isOpen());
+        EXPECT_EQ(file.problem(), QString());
+        file.write("first entry\nof two lines");
+        file.write("second");
+        EXPECT_EQ(contentOf(path), "first entry\nof two lines\nsecond\n") << "flushed at once";
+    }
+    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    TrafficLogFile again(path);
+    again.write("third");
+    EXPECT_EQ(contentOf(path), "first entry\nof two lines\nsecond\nthird\n") << "an existing file is kept";
+}
+
+TEST(TrafficLogFile, AFileThatCannotBeWrittenIsSaid)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("no-such-folder/traffic.log");
+    TrafficLogFile file(path);
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(file.problem(),
+              "REPODESK_LOG: the traffic log cannot be written to \"" + path + "\": No such file or directory");
+    file.write("lost");
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(TrafficLogFile, NoPathIsNoProblem)
+{
+    TrafficLogFile file{QString()};
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(file.problem(), QString());
+}
 
 } // namespace
 } // namespace repodesk
