@@ -116,7 +116,7 @@ TEST(ProgramLookup, AGitExeFoundNowhereIsTheReason)
     QTemporaryDir root;
     std::string failure;
     const EnvironmentValue pathValue(L"PATH", QDir::toNativeSeparators(root.path()));
-    EXPECT_EQ(gitrun::ConsoleProcess::start("git status", {}, &failure), nullptr);
+    EXPECT_EQ(gitrun::ConsoleProcess::start("git status", {}, {}, &failure), nullptr);
     EXPECT_EQ(failure, "no git.exe in any folder of PATH");
 }
 
