@@ -87,7 +87,7 @@ TEST_F(Remote, EveryAccountCreatesAndDeletesARepository)
         const CreationResult created = service->create({name, QStringLiteral("checked from Windows"), true});
         EXPECT_TRUE(created.created) << created.outcome.failureLine.toStdString() << " " << created.outcome.status();
         EXPECT_TRUE(listedNames(*service, clients).contains(name));
-        const DeletionResult deleted = service->remove(name, QString());
+        const DeletionResult deleted = service->remove(RepositoryRef{name});
         EXPECT_TRUE(deleted.outcome.succeeded())
             << deleted.outcome.failureLine.toStdString() << " " << deleted.outcome.status();
         EXPECT_FALSE(listedNames(*service, clients).contains(name));
