@@ -26,6 +26,7 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
       settings_(folders.userConfig), run_(std::make_unique<OperationRun>())
 {
     ui->setupUi(this);
+    setUpOwnerSelector();
     table_ = new RepoTableModel(ui->ListView1, this);
     listingFeed_ =
         new ListingFeed(common::guarded([this](const ListingPagesShown& pages) { showListingRows(pages); }), this);

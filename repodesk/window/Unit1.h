@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,7 @@ class TForm1;
 class Prompts;
 
 class RepoTableModel;
+class OwnerSelector;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -130,6 +132,14 @@ private:
     void setSelectedChecked(bool checked);
     void toggleSelectedChecked();
 
+    // The owner selector beside ComboBox1 (Unit1_owners.cpp); the owners of an account are
+    // listed when it first opens and kept per account while the program runs.
+    void setUpOwnerSelector();
+    void showOwnersOf(int index);
+    void listOwnersOfCurrent();
+    // The account of index as List, Create, Delete and Migrate use it: in the chosen owner.
+    Account chosenAccount(int index) const;
+
     // The work of the operations, on the run's thread: they hand the window what to show.
     // False for the unknown kind, whose labels it shows.
     bool showListingStart(const Account& account);
@@ -168,9 +178,11 @@ private:
     int currentTarget_ = 0;
 
     int listedAccount_ = -1;
-    RepoTableModel* table_ = nullptr;    // ListView1's rows
-    ListingFeed* listingFeed_ = nullptr; // a listing's pages on their way to the window
-    int listingAccount_ = -1;            // the account whose listing runs
+    RepoTableModel* table_ = nullptr; // ListView1's rows
+    OwnerSelector* ownerSelector_ = nullptr;
+    std::map<int, std::vector<Owner>> owners_; // per account, once listed
+    ListingFeed* listingFeed_ = nullptr;       // a listing's pages on their way to the window
+    int listingAccount_ = -1;                  // the account whose listing runs
 
     HostKind responseKind_ = HostKind::unknown;
     bool selectAllToggle_ = false;
