@@ -34,6 +34,7 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     // The form's size is where the window starts; the layouts let it grow and shrink.
     resize(1062, 532);
     ui->ListView1->setModel(table_);
+    setUpFilter();
     ui->ListView1->setColumnWidth(0, 60);
     ui->ListView1->setColumnWidth(1, 200);
     ui->ListView1->setColumnWidth(2, 250);
@@ -71,8 +72,11 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     connect(ui->SelectAll, &QCheckBox::clicked, this, guarded(this, &TForm1::SelectAllClick));
     connect(ui->ListView1, &QTreeView::clicked, this, guarded(this, &TForm1::ListView1Click));
     connect(ui->Cancel, &QPushButton::clicked, this, guarded(this, &TForm1::CancelClick));
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            guarded(this, &TForm1::CancelClick));
+    // Esc clears the filter box it is typed in, and cancels a run otherwise.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, guarded([this] {
+                if (!clearFilter())
+                    CancelClick();
+            }));
     // The delete chord from the keyboard: D with Ctrl and the left Alt key held.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D), this), &QShortcut::activated, ui->Delete,
             &QPushButton::click);

@@ -32,6 +32,8 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
+class QLineEdit;
 class QSplitter;
 
 namespace repodesk {
@@ -140,6 +142,14 @@ private:
     // The account of index as List, Create, Delete and Migrate use it: in the chosen owner.
     Account chosenAccount(int index) const;
 
+    // The filter box above the table (Unit1_filter.cpp): Ctrl+F moves to it, Esc clears it;
+    // the rows shown are those SelectAll and the operations take; the status strip counts them.
+    void setUpFilter();
+    void applyFilter();
+    // Esc in the filter box with a text: cleared, and true; else false (Esc cancels a run).
+    bool clearFilter();
+    std::vector<int> shownRows() const;
+
     // The work of the operations, on the run's thread: they hand the window what to show.
     // False for the unknown kind, whose labels it shows.
     bool showListingStart(const Account& account);
@@ -180,6 +190,8 @@ private:
     int listedAccount_ = -1;
     RepoTableModel* table_ = nullptr; // ListView1's rows
     OwnerSelector* ownerSelector_ = nullptr;
+    QLineEdit* filterBox_ = nullptr;
+    QLabel* filterCount_ = nullptr;            // "n of m rows shown" while the filter holds a text
     std::map<int, std::vector<Owner>> owners_; // per account, once listed
     ListingFeed* listingFeed_ = nullptr;       // a listing's pages on their way to the window
     int listingAccount_ = -1;                  // the account whose listing runs
