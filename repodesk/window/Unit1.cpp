@@ -63,6 +63,8 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     connect(ui->ComboBox1, &QComboBox::editTextChanged, this,
             guarded([this, indexOfText](const QString& text) { ComboBox1Change(indexOfText(ui->ComboBox1, text)); }));
     connect(ui->ComboBox2, &QComboBox::activated, this, guarded(this, &TForm1::ComboBox2Change));
+    // The user's own choice of a target fills the "on target" column.
+    connect(ui->ComboBox2, &QComboBox::activated, this, guarded([this] { checkOnTarget(); }));
     connect(ui->ComboBox2, &QComboBox::editTextChanged, this,
             guarded([this, indexOfText](const QString& text) { ComboBox2Change(indexOfText(ui->ComboBox2, text)); }));
     connect(ui->List, &QPushButton::clicked, this, guarded(this, &TForm1::ListClick));

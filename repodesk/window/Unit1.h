@@ -150,6 +150,9 @@ private:
     bool clearFilter();
     std::vector<int> shownRows() const;
 
+    // The "on target" column, filled by listing the chosen target (Unit1_on_target.cpp).
+    void checkOnTarget();
+
     // The work of the operations, on the run's thread: they hand the window what to show.
     // False for the unknown kind, whose labels it shows.
     bool showListingStart(const Account& account);

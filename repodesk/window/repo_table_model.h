@@ -11,6 +11,8 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QPalette;
@@ -27,7 +29,14 @@ class RepoTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { captionColumn = 0, nameColumn = 1, cloneUrlColumn = 2, descriptionColumn = 3, ownerColumn = 4 };
+    enum Column {
+        captionColumn = 0,
+        nameColumn = 1,
+        cloneUrlColumn = 2,
+        descriptionColumn = 3,
+        ownerColumn = 4,
+        onTargetColumn = 5 // "yes" when the migration target holds the copy's name already
+    };
 
     // view: the table, whose palette colours the empty marks; none where nothing paints
     // the rows and only their order is wanted.
@@ -54,6 +63,8 @@ public:
     void setRowsChecked(const std::vector<int>& rows, bool checked);
     void setAllChecked(bool checked);
     std::vector<RepoRecord> checkedRecords() const;
+    // The "on target" column of every row: "yes", "no", or empty where holds gives none.
+    void setOnTarget(const std::function<std::optional<bool>(const RepoRecord&)>& holds);
 
 private:
     struct Row {
@@ -64,6 +75,7 @@ private:
         QString shownCloneUrl;
         QString shownDescription;
         QString shownOwner;
+        std::optional<bool> onTarget;
         bool checked = false;
     };
 

@@ -115,5 +115,31 @@ TEST_F(OwnerSelection, RefusedOwnersAreSaidAndTheSelectorStaysAsItWas)
         << memo("Memo1").join('|').toStdString();
 }
 
+// Choosing a target lists it in the background: each row says whether the target holds the
+// name Migrate would give its copy first (tgt holds "proj" and "gitlab-proj").
+TEST_F(OwnerSelection, ChoosingATargetFillsTheOnTargetColumn)
+{
+    select("gitlab-main");
+    form->ListClick();
+    testing::waitForRun(*form);
+    auto* targets = control<QComboBox>("ComboBox2");
+    const struct {
+        bool prefixed;
+        QStringList onTarget; // a, b, c, My Project, proj
+    } rows[] = {{true, {"no", "no", "no", "no", "yes"}}, {false, {"no", "no", "no", "no", "yes"}}};
+    for (const auto& row : rows) {
+        control<QCheckBox>("cprefix")->setChecked(row.prefixed);
+        server.clearRequests();
+        const int index = targets->findText("gitea-target");
+        targets->setCurrentIndex(index);
+        emit targets->activated(index);
+        testing::waitForRun(*form);
+        EXPECT_EQ(tableNames(), (QStringList{"a", "b", "c", "My Project", "proj"}));
+        EXPECT_EQ(testing::columnTexts(*form, 5), row.onTarget) << row.prefixed;
+        ASSERT_EQ(sent("GET").size(), 1u);
+        EXPECT_EQ(sent("GET")[0].target, target(Kind::Gitea, "/user/repos?page=1&limit=50"));
+    }
+}
+
 } // namespace
 } // namespace repodesk
