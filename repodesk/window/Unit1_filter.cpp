@@ -1,9 +1,12 @@
 // The filter box above the table: rows whose name, owner and description hold none of its
 // text (without regard to case) are hidden; SelectAll and the operations take the rows shown.
+// A click on a column's header orders the rows by it (again: the other way); List gives the
+// usual order back.
 #include "repodesk/window/Unit1.h"
 #include "repodesk/window/repo_table_model.h"
 #include "ui_Unit1.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
@@ -44,6 +47,21 @@ void TForm1::setUpFilter()
     connect(table_, &QAbstractItemModel::modelReset, this, [this] { applyFilter(); });
     connect(table_, &QAbstractItemModel::layoutChanged, this, [this] { applyFilter(); });
     applyFilter();
+
+    QHeaderView* header = ui->ListView1->header();
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
+        // Rows still arriving take their place by name; the order waits for the listing's end.
+        if (run_->isRunning())
+            return;
+        const bool again = header->isSortIndicatorShown() && header->sortIndicatorSection() == column;
+        const Qt::SortOrder order =
+            again && header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        header->setSortIndicator(column, order);
+        header->setSortIndicatorShown(true);
+        table_->sortByColumn(column, order);
+    });
+    connect(table_, &QAbstractItemModel::modelReset, header, [header] { header->setSortIndicatorShown(false); });
 }
 
 bool TForm1::clearFilter()

@@ -201,6 +201,32 @@ void RepoTableModel::setAllChecked(bool checked)
     emit dataChanged(index(0, captionColumn), index(rowCount() - 1, captionColumn), {Qt::CheckStateRole});
 }
 
+void RepoTableModel::sortByColumn(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<QString> texts(rows_.size());
+    for (int row = 0; row < rowCount(); ++row)
+        texts[size_t(order_[size_t(row)])] = data(index(row, column), Qt::DisplayRole).toString();
+    std::vector<int> sorted = order_;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+        const int compared = texts[size_t(a)].compare(texts[size_t(b)], Qt::CaseInsensitive);
+        return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+    });
+    // Selections and the current row follow their rows.
+    std::vector<int> newRowOf(rows_.size());
+    for (size_t row = 0; row < sorted.size(); ++row)
+        newRowOf[size_t(sorted[row])] = int(row);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex& old : before)
+        after << index(newRowOf[size_t(order_[size_t(old.row())])], old.column());
+    order_ = std::move(sorted);
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 void RepoTableModel::setOnTarget(const std::function<std::optional<bool>(const RepoRecord&)>& holds)
 {
     if (rows_.empty())

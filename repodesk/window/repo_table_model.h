@@ -63,6 +63,9 @@ public:
     void setRowsChecked(const std::vector<int>& rows, bool checked);
     void setAllChecked(bool checked);
     std::vector<RepoRecord> checkedRecords() const;
+    // Orders the rows by a column's text (without regard to case; equal texts keep their
+    // order), as a click on its header asks; the next listing's rows take the usual order.
+    void sortByColumn(int column, Qt::SortOrder order);
     // The "on target" column of every row: "yes", "no", or empty where holds gives none.
     void setOnTarget(const std::function<std::optional<bool>(const RepoRecord&)>& holds);
 

@@ -2,7 +2,11 @@
 // SelectAll and Delete taking the rows shown only.
 #include "repodesk/window/testing/operations_fixture.h"
 
+#include "repodesk/window/repo_table_model.h"
+
+#include <QHeaderView>
 #include <QTest>
+#include <QTreeView>
 
 namespace repodesk {
 namespace {
@@ -87,6 +91,29 @@ TEST_F(Filter, CtrlFMovesToTheBoxAndEscClearsIt)
     QTest::keyClick(box(), Qt::Key_Escape);
     EXPECT_TRUE(box()->text().isEmpty());
     EXPECT_EQ(shownNames().size(), 5);
+}
+
+TEST_F(Filter, AHeaderClickOrdersByItsColumnAndListGivesTheUsualOrderBack)
+{
+    list("gitea-main");
+    const QStringList usual{"a", "b", "c", "taken", "twin"};
+    ASSERT_EQ(tableNames(), usual);
+    auto* header = control<QTreeView>("ListView1")->header();
+    // twin's description, "the same as its sibling", comes after every "About ...".
+    emit header->sectionClicked(RepoTableModel::descriptionColumn);
+    EXPECT_EQ(tableNames(), usual);
+    emit header->sectionClicked(RepoTableModel::descriptionColumn);
+    EXPECT_EQ(tableNames(), (QStringList{"twin", "taken", "c", "b", "a"}));
+    testing::tableModel(*form).setChecked(0, true);
+    EXPECT_EQ(form->checkedRecords().front().name, "twin");
+    emit header->sectionClicked(RepoTableModel::nameColumn);
+    EXPECT_EQ(tableNames(), usual);
+    emit header->sectionClicked(RepoTableModel::nameColumn);
+    EXPECT_EQ(tableNames(), (QStringList{"twin", "taken", "c", "b", "a"}));
+    form->ListClick();
+    testing::waitForRun(*form);
+    EXPECT_EQ(tableNames(), usual);
+    EXPECT_FALSE(header->isSortIndicatorShown());
 }
 
 } // namespace
