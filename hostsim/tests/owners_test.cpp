@@ -45,16 +45,6 @@ Seed ownersSeed()
     return seed;
 }
 
-std::string nextLink(const Reply& reply)
-{
-    const std::string link = reply.header("Link");
-    const size_t rel = link.find("rel=\"next\"");
-    if (rel == std::string::npos)
-        return {};
-    const size_t open = link.rfind('<', rel);
-    return link.substr(open + 1, link.find('>', open) - open - 1);
-}
-
 struct OwnerCase {
     const char* name;
     Kind kind;
