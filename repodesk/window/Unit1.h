@@ -195,6 +195,7 @@ private:
     OwnerSelector* ownerSelector_ = nullptr;
     QLineEdit* filterBox_ = nullptr;
     QLabel* filterCount_ = nullptr;            // "n of m rows shown" while the filter holds a text
+    bool rowsHidden_ = false;                  // the filter may have hidden rows since it was last empty
     std::map<int, std::vector<Owner>> owners_; // per account, once listed
     ListingFeed* listingFeed_ = nullptr;       // a listing's pages on their way to the window
     int listingAccount_ = -1;                  // the account whose listing runs

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace repodesk {
 
@@ -75,17 +76,25 @@ bool TForm1::clearFilter()
 void TForm1::applyFilter()
 {
     const QString text = filterBox_->text().trimmed();
+    // Without a text every row shows: a listing's thousands of rows cost nothing here.
+    if (text.isEmpty()) {
+        if (std::exchange(rowsHidden_, false))
+            for (int row = 0; row < table_->rowCount(); ++row)
+                ui->ListView1->setRowHidden(row, QModelIndex(), false);
+        filterCount_->clear();
+        return;
+    }
+    rowsHidden_ = true;
     int shown = 0;
     for (int row = 0; row < table_->rowCount(); ++row) {
         const RepoRecord record = table_->record(row);
-        const bool matches = text.isEmpty() || record.name.contains(text, Qt::CaseInsensitive) ||
+        const bool matches = record.name.contains(text, Qt::CaseInsensitive) ||
                              record.owner.contains(text, Qt::CaseInsensitive) ||
                              record.description.contains(text, Qt::CaseInsensitive);
         ui->ListView1->setRowHidden(row, QModelIndex(), !matches);
         shown += matches;
     }
-    filterCount_->setText(text.isEmpty() ? QString()
-                                         : QStringLiteral("%1 of %2 rows shown").arg(shown).arg(table_->rowCount()));
+    filterCount_->setText(QStringLiteral("%1 of %2 rows shown").arg(shown).arg(table_->rowCount()));
 }
 
 std::vector<int> TForm1::shownRows() const
