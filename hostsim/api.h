@@ -102,6 +102,8 @@ void handleGithub(ApiContext& context, const ApiRequest& request, httplib::Respo
 void handleGitlab(ApiContext& context, const ApiRequest& request, httplib::Response& response);
 void handleGitea(ApiContext& context, const ApiRequest& request, httplib::Response& response);
 void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Response& response);
+// bitbucket's /2.0/user/...: the workspaces the user may reach.
+void handleBitbucketUser(ApiContext& context, const ApiRequest& request, httplib::Response& response);
 
 // Removes a repository and its git content.
 void deleteRepository(ApiContext& context, Account& account, long long id);

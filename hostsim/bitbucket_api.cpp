@@ -111,7 +111,7 @@ void listRepositories(ApiContext& context, const ApiRequest& request, httplib::R
     const int page = pageParameter(request.http, "page", 1, 1 << 30);
     std::vector<const Repository*> visible;
     for (const Repository& repo : workspace.repositories)
-        if (viewer == &workspace || !repo.isPrivate)
+        if (State::maySee(viewer, workspace, repo))
             visible.push_back(&repo);
     const size_t total = visible.size();
 
@@ -151,7 +151,68 @@ void createRepository(ApiContext& context, const ApiRequest& request, httplib::R
     answerJson(response, 200, repoObject(context, account, created));
 }
 
+// The workspaces the user may reach: its own, then those it is a member of, paged as every
+// bitbucket list is (pagelen, page, "next").
+void listWorkspaces(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& user)
+{
+    const int pagelen = pageParameter(request.http, "pagelen", 10, 100);
+    const int page = pageParameter(request.http, "page", 1, 1 << 30);
+    std::vector<const Account*> workspaces{&user};
+    for (const Account* workspace : context.state.ownersOf(user))
+        workspaces.push_back(workspace);
+    const Json values = pageOf(workspaces, page, pagelen, [&](const Account* workspace) {
+        const std::string self =
+            context.root + "/bitbucket/2.0/workspaces/" + percentEncodeSegment(workspace->workspace);
+        return Json{{"type", "workspace_access"},
+                    {"permission", workspace == &user ? "owner" : "member"},
+                    {"workspace", Json{{"type", "workspace_base"},
+                                       {"uuid", uuidOf("11111111", workspace->userId)},
+                                       {"name", workspace->workspace},
+                                       {"slug", workspace->workspace},
+                                       {"links", Json{{"self", Json{{"href", self}}}}}}}};
+    });
+    Json answer{{"pagelen", pagelen}, {"size", workspaces.size()}, {"values", values}, {"page", page}};
+    if (static_cast<size_t>(page) * pagelen < workspaces.size())
+        answer["next"] = pageLink(context, request, "page", page + 1);
+    if (page > 1)
+        answer["previous"] = pageLink(context, request, "page", page - 1);
+    answerJson(response, 200, answer);
+}
+
+// Basic authentication with the account's e-mail and an API token; wrong credentials are
+// refused even where no credentials would do. Answers the refusal and returns false then.
+bool signedIn(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account*& viewer)
+{
+    viewer = nullptr;
+    if (!request.http.has_header("Authorization"))
+        return true;
+    auto credentials = basicCredentials(request.http);
+    viewer = credentials ? context.state.accountByToken(Kind::Bitbucket, credentials->password) : nullptr;
+    if (viewer && !sameName(viewer->email, credentials->user))
+        viewer = nullptr;
+    if (viewer)
+        return true;
+    response.set_header("WWW-Authenticate", "Basic realm=\"Bitbucket.org HTTP\"");
+    bitbucketError(response, 401, "Invalid credentials. Use your Atlassian account email and an API token.");
+    return false;
+}
+
 } // namespace
+
+void handleBitbucketUser(ApiContext& context, const ApiRequest& request, httplib::Response& response)
+{
+    Account* viewer = nullptr;
+    if (!signedIn(context, request, response, viewer))
+        return;
+    if (!viewer) {
+        response.set_header("WWW-Authenticate", "Basic realm=\"Bitbucket.org HTTP\"");
+        return bitbucketError(response, 401,
+                              "This API is only accessible with the following authentication types: basic");
+    }
+    if (request.segments.size() == 1 && request.segments[0] == "workspaces" && request.http.method == "GET")
+        return listWorkspaces(context, request, response, *viewer);
+    bitbucketError(response, 404, "Resource not found");
+}
 
 void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Response& response)
 {
@@ -160,20 +221,9 @@ void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Re
     if (!s.empty() && s.back().empty())
         s.pop_back(); // "/{workspace}/" lists like "/{workspace}"
 
-    // Basic authentication with the account's e-mail and an API token; wrong credentials are
-    // refused even where no credentials would do.
     Account* viewer = nullptr;
-    if (request.http.has_header("Authorization")) {
-        auto credentials = basicCredentials(request.http);
-        viewer = credentials ? context.state.accountByToken(Kind::Bitbucket, credentials->password) : nullptr;
-        if (viewer && !sameName(viewer->email, credentials->user))
-            viewer = nullptr;
-        if (!viewer) {
-            response.set_header("WWW-Authenticate", "Basic realm=\"Bitbucket.org HTTP\"");
-            return bitbucketError(response, 401,
-                                  "Invalid credentials. Use your Atlassian account email and an API token.");
-        }
-    }
+    if (!signedIn(context, request, response, viewer))
+        return;
     if (s.empty())
         return bitbucketError(response, 404, "Resource not found");
     Account* workspace = context.state.accountByOwner(Kind::Bitbucket, s[0]);
@@ -187,13 +237,13 @@ void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Re
             return bitbucketError(response, 401,
                                   "This API is only accessible with the following authentication types: basic");
         }
-        if (viewer != workspace)
+        if (!State::actsAsOwner(*viewer, *workspace))
             return bitbucketError(response, 403, "You do not have admin access to this workspace.");
         return createRepository(context, request, response, *workspace, lowerCase(s[1]));
     }
     if (s.size() >= 2) {
         Repository* repo = State::repositoryByPath(*workspace, s[1]);
-        if (!repo || (repo->isPrivate && viewer != workspace))
+        if (!repo || !State::maySee(viewer, *workspace, *repo))
             return bitbucketError(response, 404, "Repository " + s[0] + "/" + s[1] + " not found");
         if (s.size() == 2 && method == "GET")
             return answerJson(response, 200, repoObject(context, *workspace, *repo));
@@ -203,7 +253,7 @@ void handleBitbucket(ApiContext& context, const ApiRequest& request, httplib::Re
                 return bitbucketError(response, 401,
                                       "This API is only accessible with the following authentication types: basic");
             }
-            if (viewer != workspace || repo->undeletable)
+            if (!State::actsAsOwner(*viewer, *workspace) || repo->undeletable)
                 return bitbucketError(response, 403, "You do not have admin access to this repository.");
             deleteRepository(context, *workspace, repo->id);
             response.status = 204;

@@ -95,16 +95,33 @@ bool carriesCredentials(const std::string& address)
            std::string::npos;
 }
 
-void listRepositories(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account)
+Json organisationObject(const ApiContext& context, const Account& org)
+{
+    // gitea's organisation has no "login": its name is the login, "username" the old member.
+    return Json{{"id", org.userId},
+                {"name", org.login},
+                {"full_name", ""},
+                {"email", ""},
+                {"avatar_url", context.root + "/web/gitea/avatars/" + std::to_string(org.userId)},
+                {"description", ""},
+                {"website", ""},
+                {"location", ""},
+                {"visibility", "public"},
+                {"repo_admin_change_team_access", false},
+                {"username", org.login}};
+}
+
+// One page of `items` as gitea pages them: limit (at most 50) and page, a Link header and
+// the total in X-Total-Count.
+template <typename Items, typename ToJson>
+void answerPage(ApiContext& context, const ApiRequest& request, httplib::Response& response, const Items& items,
+                ToJson toJson)
 {
     const int limit = pageParameter(request.http, "limit", 30, 50);
     const int page = pageParameter(request.http, "page", 1, 1 << 30);
-    const std::vector<OwnedRepository> listed = context.state.userRepositories(account);
-    const size_t total = listed.size();
+    const size_t total = items.size();
     const int lastPage = pageCount(total, limit);
-    const Json list = pageOf(listed, page, limit, [&](const OwnedRepository& owned) {
-        return repoObject(context, *owned.owner, *owned.repository);
-    });
+    const Json list = pageOf(items, page, limit, toJson);
 
     LinkHeader link(context, request, ",");
     if (page < lastPage) {
@@ -120,6 +137,24 @@ void listRepositories(ApiContext& context, const ApiRequest& request, httplib::R
     response.set_header("X-Total-Count", std::to_string(total));
     response.set_header("Access-Control-Expose-Headers", "X-Total-Count, Link");
     answerJson(response, 200, list);
+}
+
+void listRepositories(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account)
+{
+    answerPage(context, request, response, context.state.userRepositories(account),
+               [&](const OwnedRepository& owned) { return repoObject(context, *owned.owner, *owned.repository); });
+}
+
+// An organisation's repositories: the private ones for its members only.
+void listOrganisationRepositories(ApiContext& context, const ApiRequest& request, httplib::Response& response,
+                                  const Account& viewer, const Account& org)
+{
+    std::vector<const Repository*> listed;
+    for (const Repository& repo : org.repositories)
+        if (State::maySee(&viewer, org, repo))
+            listed.push_back(&repo);
+    answerPage(context, request, response, listed,
+               [&](const Repository* repo) { return repoObject(context, org, *repo); });
 }
 
 void createRepository(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account)
@@ -163,12 +198,18 @@ void migrateRepository(ApiContext& context, const ApiRequest& request, httplib::
         return giteaMessage(context, response, 422, "The URL contains credentials.");
 
     const std::string ownerName = textOf(*body, "repo_owner");
+    Account* target = &account;
     if (!ownerName.empty() && !sameName(ownerName, account.login)) {
-        if (context.state.accountByOwner(Kind::Gitea, ownerName))
+        target = context.state.accountByOwner(Kind::Gitea, ownerName);
+        if (!target)
+            return giteaMessage(context, response, 422, "user does not exist [uid: 0, name: " + ownerName + "]");
+        if (!target->organisation)
             return giteaMessage(context, response, 403, "Given user is not an organization.");
-        return giteaMessage(context, response, 422, "user does not exist [uid: 0, name: " + ownerName + "]");
+        if (!State::actsAsOwner(account, *target))
+            return giteaMessage(context, response, 403, "Given user is not owner of organization.");
     }
-    if (State::repositoryByName(account, name))
+    Account& owner = *target;
+    if (State::repositoryByName(owner, name))
         return giteaMessage(context, response, 409, "The repository with the same name already exists.");
 
     Repository repo;
@@ -178,12 +219,12 @@ void migrateRepository(ApiContext& context, const ApiRequest& request, httplib::
     repo.isPrivate = flagOf(*body, "private", false);
     repo.mirror = flagOf(*body, "mirror", false);
     repo.createdAt = nowUtc();
-    Repository& created = context.state.add(account, std::move(repo));
+    Repository& created = context.state.add(owner, std::move(repo));
     const long long id = created.id;
     const CopyOutcome outcome = copyFromCloneAddress(context, cloneAddress, textOf(*body, "auth_username"),
                                                      textOf(*body, "auth_password"), created);
     if (outcome != CopyOutcome::Copied)
-        deleteRepository(context, account, id);
+        deleteRepository(context, owner, id);
     switch (outcome) {
     case CopyOutcome::NotThisServer:
         return giteaMessage(context, response, 422, "Migration failed: the remote address could not be reached.");
@@ -196,7 +237,7 @@ void migrateRepository(ApiContext& context, const ApiRequest& request, httplib::
     case CopyOutcome::Copied:
         break;
     }
-    answerJson(response, 201, repoObject(context, account, created, cloneAddress));
+    answerJson(response, 201, repoObject(context, owner, created, cloneAddress));
 }
 
 } // namespace
@@ -218,6 +259,21 @@ void handleGitea(ApiContext& context, const ApiRequest& request, httplib::Respon
             return listRepositories(context, request, response, *account);
         if (method == "POST")
             return createRepository(context, request, response, *account);
+    }
+    if (s.size() == 2 && s[0] == "user" && s[1] == "orgs" && method == "GET")
+        return answerPage(context, request, response, context.state.ownersOf(*account),
+                          [&](const Account* org) { return organisationObject(context, *org); });
+    if (s.size() == 3 && s[0] == "orgs" && s[2] == "repos") {
+        Account* org = context.state.accountByOwner(Kind::Gitea, s[1]);
+        if (!org || !org->organisation)
+            return notFound(context, response);
+        if (method == "GET")
+            return listOrganisationRepositories(context, request, response, *account, *org);
+        if (method == "POST") {
+            if (!State::actsAsOwner(*account, *org))
+                return giteaMessage(context, response, 403, "Given user is not owner of organization.");
+            return createRepository(context, request, response, *org);
+        }
     }
     if (s.size() == 2 && s[0] == "repos" && s[1] == "migrate" && method == "POST")
         return migrateRepository(context, request, response, *account);

@@ -53,20 +53,33 @@ Json repoObject(const ApiContext& context, const Account& account, const Reposit
                 {"permissions", Json{{"admin", true}, {"push", true}, {"pull", true}}}};
 }
 
-// By default github lists what the user owns, collaborates on and reaches through its
-// organisations (affiliation=owner,collaborator,organization_member).
-void listRepositories(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account)
+Json organisationObject(const ApiContext& context, const Account& org)
+{
+    const std::string api = context.baseUrl(Kind::Github) + "/orgs/" + percentEncodeSegment(org.login);
+    return Json{{"login", org.login},
+                {"id", org.userId},
+                {"node_id", "O_kgDO" + std::to_string(org.userId)},
+                {"url", api},
+                {"repos_url", api + "/repos"},
+                {"events_url", api + "/events"},
+                {"hooks_url", api + "/hooks"},
+                {"issues_url", api + "/issues"},
+                {"members_url", api + "/members{/member}"},
+                {"public_members_url", api + "/public_members{/member}"},
+                {"avatar_url", context.root + "/web/github/avatars/" + std::to_string(org.userId)},
+                {"description", nullptr}};
+}
+
+// One page of `items` as github pages them: per_page and page, with a Link header only when
+// there is more than one page.
+template <typename Items, typename ToJson>
+void answerPage(ApiContext& context, const ApiRequest& request, httplib::Response& response, const Items& items,
+                ToJson toJson)
 {
     const int perPage = pageParameter(request.http, "per_page", 30, 100);
     const int page = pageParameter(request.http, "page", 1, 1 << 30);
-    const std::vector<OwnedRepository> listed = context.state.userRepositories(account);
-    const size_t total = listed.size();
-    const int lastPage = pageCount(total, perPage);
-    const Json list = pageOf(listed, page, perPage, [&](const OwnedRepository& owned) {
-        return repoObject(context, *owned.owner, *owned.repository);
-    });
-
-    // github sends a Link header only when there is more than one page.
+    const int lastPage = pageCount(items.size(), perPage);
+    const Json list = pageOf(items, page, perPage, toJson);
     LinkHeader link(context, request, ", ");
     if (page > 1) {
         link.add(page - 1, "prev");
@@ -79,6 +92,26 @@ void listRepositories(ApiContext& context, const ApiRequest& request, httplib::R
     if (!link.text().empty())
         response.set_header("Link", link.text());
     answerJson(response, 200, list);
+}
+
+// By default github lists what the user owns, collaborates on and reaches through its
+// organisations (affiliation=owner,collaborator,organization_member).
+void listRepositories(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account)
+{
+    answerPage(context, request, response, context.state.userRepositories(account),
+               [&](const OwnedRepository& owned) { return repoObject(context, *owned.owner, *owned.repository); });
+}
+
+// An organisation's repositories: the private ones for its members only.
+void listOrganisationRepositories(ApiContext& context, const ApiRequest& request, httplib::Response& response,
+                                  const Account& viewer, const Account& org)
+{
+    std::vector<OwnedRepository> listed;
+    for (const Repository& repo : org.repositories)
+        if (State::maySee(&viewer, org, repo))
+            listed.push_back({&org, &repo});
+    answerPage(context, request, response, listed,
+               [&](const OwnedRepository& owned) { return repoObject(context, *owned.owner, *owned.repository); });
 }
 
 void createRepository(ApiContext& context, const ApiRequest& request, httplib::Response& response, Account& account)
@@ -200,6 +233,21 @@ void handleGithub(ApiContext& context, const ApiRequest& request, httplib::Respo
 
     if (s.size() == 1 && s[0] == "user" && method == "GET")
         return answerJson(response, 200, ownerObject(context, *account));
+    if (s.size() == 2 && s[0] == "user" && s[1] == "orgs" && method == "GET")
+        return answerPage(context, request, response, context.state.ownersOf(*account),
+                          [&](const Account* org) { return organisationObject(context, *org); });
+    if (s.size() == 3 && s[0] == "orgs" && s[2] == "repos") {
+        Account* org = context.state.accountByOwner(Kind::Github, s[1]);
+        if (!org || !org->organisation)
+            return githubError(response, 404, "Not Found");
+        if (method == "GET")
+            return listOrganisationRepositories(context, request, response, *account, *org);
+        if (method == "POST") {
+            if (!State::actsAsOwner(*account, *org))
+                return githubError(response, 403, "You must be a member of this organization to create repositories.");
+            return createRepository(context, request, response, *org);
+        }
+    }
     if (s.size() == 2 && s[0] == "user" && s[1] == "repos") {
         if (method == "GET")
             return listRepositories(context, request, response, *account);

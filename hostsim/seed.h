@@ -29,8 +29,9 @@ struct SeedRepository {
     // Its git content has the ref of a pull request (github, gitea: refs/pull/1/head) or a
     // merge request (gitlab: refs/merge-requests/1/head), as every repository that ever had one.
     bool pullRequest = false;
-    // github, gitea: the organisation or other user that owns it; the account is then a member
-    // of that organisation (its "orgs") or a collaborator. Empty: the account itself.
+    // The organisation (github, gitea), group (gitlab, by its full path "group/subgroup") or
+    // workspace (bitbucket) that owns it, the account then being a member of it (its "orgs");
+    // github, gitea: or another user, the account then being a collaborator. Empty: the account itself.
     std::string owner;
 };
 
@@ -41,7 +42,9 @@ struct SeedAccount {
     std::string workspace; // bitbucket: owner segment of the paths (defaults to login)
     std::string email;     // bitbucket: the basic-authentication user name
     std::vector<SeedRepository> repositories;
-    std::vector<std::string> orgs; // github, gitea: the organisations the user is a member of
+    // The organisations, groups (full paths; a group's member is its subgroups' too) or
+    // workspaces the user is a member of.
+    std::vector<std::string> orgs;
 };
 
 class SeedError : public std::runtime_error {

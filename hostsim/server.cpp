@@ -258,7 +258,8 @@ void Server::Impl::dispatch(const httplib::Request& request, httplib::Response& 
     static const Route routes[] = {{"/github", handleGithub},
                                    {"/gitlab/api/v4", handleGitlab},
                                    {"/gitea/api/v1", handleGitea},
-                                   {"/bitbucket/2.0/repositories", handleBitbucket}};
+                                   {"/bitbucket/2.0/repositories", handleBitbucket},
+                                   {"/bitbucket/2.0/user", handleBitbucketUser}};
     for (const Route& route : routes) {
         auto segments = segmentsAfter(path, route.prefix);
         if (!segments)

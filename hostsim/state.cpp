@@ -44,6 +44,17 @@ std::string nowUtc()
     return text;
 }
 
+namespace {
+
+// owner is the group named or one of its subgroups ("group/sub").
+bool withinGroup(const std::string& group, const std::string& owner)
+{
+    return sameName(group, owner) || (owner.size() > group.size() && owner[group.size()] == '/' &&
+                                      sameName(group, owner.substr(0, group.size())));
+}
+
+} // namespace
+
 State::State(const Seed& seed)
 {
     long long userId = 1;
@@ -66,7 +77,10 @@ State::State(const Seed& seed)
         const SeedAccount& source = seed.accounts[index];
         for (const SeedRepository& seeded : source.repositories) {
             const bool own = seeded.owner.empty() || sameName(seeded.owner, source.login);
-            const size_t ownerAt = own ? index : ownerIndex(source.kind, seeded.owner, false);
+            // A subgroup of one of the account's groups is a group too.
+            const bool inOrg = std::any_of(source.orgs.begin(), source.orgs.end(),
+                                           [&](const std::string& org) { return withinGroup(org, seeded.owner); });
+            const size_t ownerAt = own ? index : ownerIndex(source.kind, seeded.owner, inOrg);
             Repository repo;
             repo.name = seeded.name;
             repo.path = (source.kind == Kind::Gitlab || source.kind == Kind::Bitbucket) ? pathFromName(seeded.name)
@@ -106,10 +120,35 @@ bool State::actsAsOwner(const Account& user, const Account& owner)
 {
     if (&user == &owner)
         return true;
-    if (!owner.organisation)
+    if (!owner.organisation || owner.kind != user.kind)
         return false;
     return std::any_of(user.orgs.begin(), user.orgs.end(),
-                       [&](const std::string& org) { return sameName(org, owner.login); });
+                       [&](const std::string& org) { return withinGroup(org, owner.login); });
+}
+
+std::vector<const Account*> State::ownersOf(const Account& user) const
+{
+    std::vector<const Account*> owners;
+    for (const Account& account : accounts_)
+        if (account.organisation && actsAsOwner(user, account))
+            owners.push_back(&account);
+    return owners;
+}
+
+std::vector<const Account*> State::groupAndSubgroups(const Account& group) const
+{
+    std::vector<const Account*> groups{&group};
+    for (const Account& account : accounts_)
+        if (&account != &group && account.kind == group.kind && account.organisation &&
+            withinGroup(group.login, account.login))
+            groups.push_back(&account);
+    return groups;
+}
+
+const Account* State::parentGroup(const Account& group) const
+{
+    const size_t slash = group.login.rfind('/');
+    return slash == std::string::npos ? nullptr : accountByOwner(group.kind, group.login.substr(0, slash));
 }
 
 namespace {

@@ -34,8 +34,12 @@ struct Account {
     std::string token;
     std::string workspace;
     std::string email;
-    bool organisation = false;            // github, gitea: no token of its own; its members act for it
-    std::vector<std::string> orgs;        // github, gitea: the organisations the user is a member of
+    // An organisation (github, gitea), a group (gitlab; a subgroup's login is its full path,
+    // "parent/child") or a workspace (bitbucket): no token of its own; its members act for it.
+    bool organisation = false;
+    // The organisations, groups or workspaces the user is a member of; a group's member is one
+    // of its subgroups' too.
+    std::vector<std::string> orgs;
     std::vector<Repository> repositories; // in seed order, then in order of creation
 
     // The owner segment of this account's addresses: the workspace for bitbucket, else the login.
@@ -78,6 +82,13 @@ public:
 
     // user is owner, or a member of the organisation owner: it may do what an owner does.
     static bool actsAsOwner(const Account& user, const Account& owner);
+    // The organisations (groups, workspaces) of the user's kind it is a member of, in the
+    // order of the accounts.
+    std::vector<const Account*> ownersOf(const Account& user) const;
+    // gitlab: the group and its subgroups, the group first.
+    std::vector<const Account*> groupAndSubgroups(const Account& group) const;
+    // gitlab: the parent group of a subgroup; nullptr for a top-level group.
+    const Account* parentGroup(const Account& group) const;
     // user may see the repository: it is public, user acts as its owner, or it is shared with user.
     static bool maySee(const Account* user, const Account& owner, const Repository& repo);
     // user may push to it: user acts as its owner, or it is shared with user.

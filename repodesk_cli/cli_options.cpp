@@ -15,12 +15,15 @@ const char* const kProgramHelp =
     "\n"
     "subcommands:\n"
     "  accounts                                   the accounts: index, label, kind, base address\n"
-    "  list ACCOUNT [--json | --tsv]              the repositories of an account, in name order\n"
-    "  create ACCOUNT NAME [--description TEXT] [--public]\n"
+    "  owners ACCOUNT [--json]                    the account and its organisations, groups, workspaces\n"
+    "  list ACCOUNT [--owner NAME] [--json | --tsv]\n"
+    "                                             the repositories of an account, in name order\n"
+    "  create ACCOUNT NAME [--owner NAME] [--description TEXT] [--public]\n"
     "                                             a new repository (private unless --public)\n"
-    "  delete ACCOUNT NAME... [--yes] [--permanently] [--skip-missing]\n"
+    "  delete ACCOUNT NAME... [--owner NAME] [--yes] [--permanently] [--skip-missing]\n"
     "                                             deletes the named repositories\n"
-    "  migrate ACCOUNT NAME... --to TARGET [--prefix] [--public]\n"
+    "  migrate ACCOUNT NAME...|--all [--owner NAME] --to TARGET [--to-owner NAME]\n"
+    "          [--prefix] [--public] [--skip-existing]\n"
     "                                             copies them to a gitea or github account\n"
     "  completion bash|zsh|fish                   the shell's completion script\n"
     "  help [SUBCOMMAND]                          this text, or the subcommand's\n"
@@ -45,18 +48,29 @@ const std::map<QString, const char*>& subcommandHelp()
         {QStringLiteral("accounts"), "usage: repodesk-cli accounts\n"
                                      "Prints each account of the credentials file: index, label, kind and base\n"
                                      "address. Tokens are never printed.\n"},
-        {QStringLiteral("list"), "usage: repodesk-cli list ACCOUNT [--json | --tsv]\n"
+        {QStringLiteral("owners"),
+         "usage: repodesk-cli owners ACCOUNT [--json]\n"
+         "Prints the owners whose repositories the account's token can list, one line each: name,\n"
+         "kind (user, organization, group or workspace) and full path. The account itself comes\n"
+         "first (bitbucket: the workspace of its record), then github's and gitea's organisations,\n"
+         "gitlab's groups and subgroups, bitbucket's workspaces. --json an array of objects (name,\n"
+         "kind, full_path). --owner NAME of list, create, delete and migrate takes a name or full\n"
+         "path from here.\n"},
+        {QStringLiteral("list"), "usage: repodesk-cli list ACCOUNT [--owner NAME] [--json | --tsv]\n"
                                  "Prints every repository of the account, all pages, in name order: name,\n"
                                  "private, empty, clone address, description, owner. The account's listing holds\n"
-                                 "the repositories of its organisations and those shared with it too. A table by\n"
+                                 "the repositories of its organisations and those shared with it too; with\n"
+                                 "--owner those of one organisation, group (with its subgroups) or workspace\n"
+                                 "(see owners). A table by\n"
                                  "default; --json an array of objects (position, name, clone_url, description,\n"
                                  "private, visibility, empty, path, id, owner, full_name,\n"
                                  "marked_for_deletion_on); --tsv one line per repository, tab-separated.\n"},
-        {QStringLiteral("create"), "usage: repodesk-cli create ACCOUNT NAME [--description TEXT] [--public]\n"
+        {QStringLiteral("create"), "usage: repodesk-cli create ACCOUNT NAME [--owner NAME] [--description TEXT]\n"
+                                   "       [--public]\n"
                                    "Creates an empty repository, private unless --public, and prints its clone\n"
-                                   "address.\n"},
+                                   "address; with --owner in that organisation, group or workspace.\n"},
         {QStringLiteral("delete"),
-         "usage: repodesk-cli delete ACCOUNT NAME... [--yes] [--permanently] [--skip-missing]\n"
+         "usage: repodesk-cli delete ACCOUNT NAME... [--owner NAME] [--yes] [--permanently] [--skip-missing]\n"
          "Deletes the named repositories of the account. NAME is a repository's name (or gitlab's\n"
          "path, bitbucket's slug), or OWNER/NAME; a name that several owners have is refused.\n"
          "Without --yes it lists what it will delete and asks for the account's label to be typed\n"
@@ -67,15 +81,19 @@ const std::map<QString, const char*>& subcommandHelp()
          "retention period; --permanently removes a project marked already at once, where the\n"
          "instance allows it (GitLab.com does not).\n"},
         {QStringLiteral("migrate"),
-         "usage: repodesk-cli migrate ACCOUNT NAME... --to TARGET [--prefix] [--public]\n"
+         "usage: repodesk-cli migrate ACCOUNT NAME...|--all [--owner NAME] --to TARGET\n"
+         "       [--to-owner NAME] [--prefix] [--public] [--skip-existing]\n"
          "Copies the named repositories of the account to TARGET, an account whose label names\n"
          "gitea or github, as the window's Migrate does: gitea migrates on the server, github\n"
          "imports (or is copied to with git). With --prefix each copy is named after the source's\n"
          "kind word (\"gitlab-name\"); a name that is taken is tried once more with the kind word\n"
          "before it. gitea takes letters, digits, \"-\", \"_\" and \".\" only: a copy there is named\n"
          "after gitlab's path or bitbucket's slug where the name holds others. A copy on github is\n"
-         "private unless --public. NAME is as for delete. Prints one line per repository and a\n"
-         "summary.\n"},
+         "private unless --public. NAME is as for delete. --all copies every repository of the\n"
+         "listing (of --owner's, when given). --to-owner NAME puts the copies in that organisation\n"
+         "of TARGET (see owners). With --skip-existing a repository whose copy's name TARGET (its\n"
+         "owner) has already is reported as \"already on target: NAME\" and not copied. Prints one\n"
+         "line per repository and a summary.\n"},
         {QStringLiteral("completion"),
          "usage: repodesk-cli completion bash|zsh|fish\n"
          "Prints the shell's completion script for repodesk-cli: subcommands, options, shells.\n"
@@ -92,9 +110,13 @@ const std::map<QString, const char*>& subcommandHelp()
 const std::map<QString, Subcommand>& subcommandWords()
 {
     static const std::map<QString, Subcommand> words{
-        {QStringLiteral("accounts"), Subcommand::accounts}, {QStringLiteral("list"), Subcommand::list},
-        {QStringLiteral("create"), Subcommand::create},     {QStringLiteral("delete"), Subcommand::remove},
-        {QStringLiteral("migrate"), Subcommand::migrate},   {QStringLiteral("completion"), Subcommand::completion},
+        {QStringLiteral("accounts"), Subcommand::accounts},
+        {QStringLiteral("owners"), Subcommand::owners},
+        {QStringLiteral("list"), Subcommand::list},
+        {QStringLiteral("create"), Subcommand::create},
+        {QStringLiteral("delete"), Subcommand::remove},
+        {QStringLiteral("migrate"), Subcommand::migrate},
+        {QStringLiteral("completion"), Subcommand::completion},
         {QStringLiteral("help"), Subcommand::help},
     };
     return words;
@@ -103,7 +125,8 @@ const std::map<QString, Subcommand>& subcommandWords()
 // The options that take a value: the next argument, or what follows "=" (--to=gitea-home).
 bool takesValue(const QString& option)
 {
-    return option == QLatin1String("--description") || option == QLatin1String("--to");
+    return option == QLatin1String("--description") || option == QLatin1String("--to") ||
+           option == QLatin1String("--owner") || option == QLatin1String("--to-owner");
 }
 
 QString valueOf(const QStringList& arguments, int& i, const std::optional<QString>& given)
@@ -180,6 +203,14 @@ Options parseOptions(const QStringList& arguments)
             options.description = valueOf(arguments, i, given);
         else if (argument == QLatin1String("--to"))
             options.to = valueOf(arguments, i, given);
+        else if (argument == QLatin1String("--owner"))
+            options.owner = valueOf(arguments, i, given);
+        else if (argument == QLatin1String("--to-owner"))
+            options.toOwner = valueOf(arguments, i, given);
+        else if (argument == QLatin1String("--all"))
+            options.all = true;
+        else if (argument == QLatin1String("--skip-existing"))
+            options.skipExisting = true;
         else if (argument == QLatin1String("--prefix"))
             options.prefix = true;
         else if (argument == QLatin1String("--version"))
@@ -189,7 +220,8 @@ Options parseOptions(const QStringList& arguments)
     }
     if (options.subcommand == Subcommand::help) {
         if (operands.size() > 1 || (!operands.isEmpty() && !subcommandWords().count(operands.first())))
-            throw UsageError("help takes one subcommand: accounts, list, create, delete, migrate, completion, help");
+            throw UsageError(
+                "help takes one subcommand: accounts, owners, list, create, delete, migrate, completion, help");
         options.help = true;
         options.helpTopic = operands.value(0);
         return options;
@@ -209,12 +241,23 @@ Options parseOptions(const QStringList& arguments)
         options.shell = operands.first();
         return options;
     }
-    const int needed = options.subcommand == Subcommand::accounts ? 0 : options.subcommand == Subcommand::list ? 1 : 2;
-    const bool many = options.subcommand == Subcommand::remove || options.subcommand == Subcommand::migrate;
+    const bool one = options.subcommand == Subcommand::list || options.subcommand == Subcommand::owners ||
+                     (options.subcommand == Subcommand::migrate && options.all);
+    const int needed = options.subcommand == Subcommand::accounts ? 0 : one ? 1 : 2;
+    const bool many =
+        options.subcommand == Subcommand::remove || (options.subcommand == Subcommand::migrate && !options.all);
     if (operands.size() < needed || (!many && operands.size() > needed))
-        throw UsageError("wrong number of operands; see --help");
+        throw UsageError(options.all ? "migrate --all takes no names" : "wrong number of operands; see --help");
     if (options.skipMissing && options.subcommand != Subcommand::remove)
         throw UsageError("--skip-missing is an option of delete");
+    if ((options.all || options.skipExisting || !options.toOwner.isEmpty()) &&
+        options.subcommand != Subcommand::migrate)
+        throw UsageError("--all, --skip-existing and --to-owner are options of migrate");
+    if (!options.owner.isEmpty() &&
+        (options.subcommand == Subcommand::owners || options.subcommand == Subcommand::accounts))
+        throw UsageError("--owner is an option of list, create, delete and migrate");
+    if (options.subcommand == Subcommand::owners && options.format == Format::tsv)
+        throw UsageError("owners prints a table or --json");
     if (options.subcommand == Subcommand::migrate && options.to.isEmpty())
         throw UsageError("migrate needs --to TARGET");
     if (needed > 0)

@@ -6,21 +6,25 @@
 
 namespace repodesk::cli {
 
-enum class Subcommand { accounts, list, create, remove, migrate, completion, help };
+enum class Subcommand { accounts, owners, list, create, remove, migrate, completion, help };
 enum class Format { table, json, tsv };
 
 struct Options {
     Subcommand subcommand = Subcommand::accounts;
-    bool help = false;     // --help, -h or the help subcommand
-    QString helpTopic;     // the subcommand described; empty: the program
-    bool version = false;  // --version
-    QString shell;         // completion: bash, zsh or fish
-    QString account;       // label or index
-    QStringList names;     // create: one; delete: one or more
-    QString description;   // create
-    bool isPublic = false; // create; migrate to github
-    QString to;            // migrate: the target account, label or index
-    bool prefix = false;   // migrate: names start with the source's kind word
+    bool help = false;         // --help, -h or the help subcommand
+    QString helpTopic;         // the subcommand described; empty: the program
+    bool version = false;      // --version
+    QString shell;             // completion: bash, zsh or fish
+    QString account;           // label or index
+    QStringList names;         // create: one; delete: one or more
+    QString description;       // create
+    bool isPublic = false;     // create; migrate to github
+    QString owner;             // list, create, delete, migrate: the organisation, group or workspace worked in
+    QString to;                // migrate: the target account, label or index
+    QString toOwner;           // migrate: the target's organisation the copies go to
+    bool all = false;          // migrate: every repository of the listing
+    bool skipExisting = false; // migrate: what the target holds already is said, not copied
+    bool prefix = false;       // migrate: names start with the source's kind word
     Format format = Format::table;
     bool yes = false;
     bool permanently = false; // delete: gitlab projects marked for deletion are removed at once

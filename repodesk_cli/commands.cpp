@@ -4,11 +4,13 @@
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/listing/listing_run.h"
 #include "repodesk/engine/migration/migration_run.h"
+#include "repodesk/engine/migration/target_holdings.h"
 #include "repodesk/engine/run/creation_run.h"
 #include "repodesk/engine/run/deletion_run.h"
 #include "repodesk_cli/credentials_session.h"
 #include "repodesk_cli/interruption.h"
 #include "repodesk_cli/listing_output.h"
+#include "repodesk_cli/owner_commands.h"
 #include "repodesk_cli/terminal.h"
 #include "repodesk_cli/terminal_run.h"
 
@@ -329,21 +331,68 @@ Account migrationTarget(const AccountFile& file, const QString& labelOrIndex)
     return file.targets.at(target);
 }
 
+// --all: every repository of a whole listing, in the table's order.
+std::optional<std::vector<ListedRepository>> everyListed(HostingService& service, ServiceClients& clients,
+                                                         const Options& options)
+{
+    const Listing listing = listAll(service, clients, options);
+    if (!listing.whole)
+        return std::nullopt;
+    std::vector<ListedRepository> repositories;
+    for (const ListedRepository* repository : listing.repositories)
+        repositories.push_back(*repository);
+    return repositories;
+}
+
+// --skip-existing: the items whose copy the target (its owner) does not hold yet, from a whole
+// listing of it; each left out is said ("already on target: <name>"). None when the target's
+// listing failed, which is said on standard error.
+std::optional<std::vector<MigrationItem>> notOnTarget(const MigrationJob& job, std::vector<MigrationItem> queue,
+                                                      ServiceClients& clients, const Options& options)
+{
+    const std::unique_ptr<HostingService> target = serviceOf(job.target, clients);
+    TargetHoldings holdings(job.target);
+    const bool whole = listEach(*target, clients, options, [&](std::vector<ListedRepository> page) {
+        for (const ListedRepository& repository : page)
+            holdings.add(repository.name, repository.owner);
+    });
+    if (!whole)
+        return std::nullopt;
+    std::vector<MigrationItem> left;
+    for (MigrationItem& item : queue) {
+        if (holdings.holdsCopyOf(job, item))
+            printLine(stdout, QStringLiteral("already on target: ") + shownLine(item.name));
+        else
+            left.push_back(std::move(item));
+    }
+    return left;
+}
+
 int migrate(const Options& options, const AccountFile& file, const Account& account)
 {
-    const MigrationJob job{account, migrationTarget(file, options.to), kindWord(account.label, kSelectionOrder),
-                           options.prefix, !options.isPublic};
+    const std::optional<Account> target = inOwner(options, migrationTarget(file, options.to), options.toOwner);
+    if (!target)
+        return 1;
+    const MigrationJob job{account, *target, kindWord(account.label, kSelectionOrder), options.prefix,
+                           !options.isPublic};
     // One set of clients for the listing and the migration, as in the window.
     ServiceClients clients;
     const std::unique_ptr<HostingService> service = serviceOf(account, clients);
     const std::optional<std::vector<ListedRepository>> found =
-        listedByName(*service, clients, options, account, "migrated");
+        options.all ? everyListed(*service, clients, options)
+                    : listedByName(*service, clients, options, account, "migrated");
     if (!found)
         return 1;
     std::vector<MigrationItem> queue;
     for (const ListedRepository& repository : *found)
         queue.push_back({repository.name, repository.cloneUrl.value_or(QString()),
                          repository.description.value_or(QString()), repositoryRef(repository).addressName()});
+    if (options.skipExisting) {
+        std::optional<std::vector<MigrationItem>> left = notOnTarget(job, std::move(queue), clients, options);
+        if (!left)
+            return 1;
+        queue = std::move(*left);
+    }
     TerminalRun run(showsProgress(options));
     TerminalMigrationView view(run);
     return exitCodeOf(migrateEach(job, queue, clients, run, view));
@@ -351,7 +400,13 @@ int migrate(const Options& options, const AccountFile& file, const Account& acco
 
 int runOperation(const Options& options, const AccountFile& file)
 {
-    const Account account = file.accounts.at(accountIndex(file.accounts, options.account));
+    const Account given = file.accounts.at(accountIndex(file.accounts, options.account));
+    if (options.subcommand == Subcommand::owners)
+        return owners(options, given);
+    const std::optional<Account> chosen = inOwner(options, given, options.owner);
+    if (!chosen)
+        return 1;
+    const Account& account = *chosen;
     switch (options.subcommand) {
     case Subcommand::list:
         return list(options, account);
@@ -362,6 +417,7 @@ int runOperation(const Options& options, const AccountFile& file)
     case Subcommand::migrate:
         return migrate(options, file, account);
     case Subcommand::accounts:
+    case Subcommand::owners:
     case Subcommand::completion: // the program answers these without a credentials file
     case Subcommand::help:
         break;

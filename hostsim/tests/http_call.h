@@ -30,4 +30,15 @@ struct Reply {
 
 Reply send(const Call& call);
 
+// The address of the Link header's rel="next" entry; empty when there is none.
+inline std::string nextLink(const Reply& reply)
+{
+    const std::string link = reply.header("Link");
+    const size_t rel = link.find("rel=\"next\"");
+    if (rel == std::string::npos)
+        return {};
+    const size_t open = link.rfind('<', rel);
+    return link.substr(open + 1, link.find('>', open) - open - 1);
+}
+
 } // namespace hostsim::testing

@@ -26,16 +26,6 @@ const ListingCase listingCases[] = {
     {"bitbucket_trailing_slash", Kind::Bitbucket, "/team/?pagelen=3"},
 };
 
-std::string nextLink(const Reply& reply)
-{
-    const std::string link = reply.header("Link");
-    const size_t rel = link.find("rel=\"next\"");
-    if (rel == std::string::npos)
-        return {};
-    const size_t open = link.rfind('<', rel);
-    return link.substr(open + 1, link.find('>', open) - open - 1);
-}
-
 class Listing : public ::testing::TestWithParam<ListingCase> {
 protected:
     Server server{testSeed()};

@@ -27,6 +27,7 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
       settings_(folders.userConfig), run_(std::make_unique<OperationRun>())
 {
     ui->setupUi(this);
+    setUpOwnerSelector();
     table_ = new RepoTableModel(ui->ListView1, this);
     listingFeed_ =
         new ListingFeed(common::guarded([this](const ListingPagesShown& pages) { showListingRows(pages); }), this);
@@ -34,6 +35,7 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     // The form's size is where the window starts; the layouts let it grow and shrink.
     resize(1062, 532);
     ui->ListView1->setModel(table_);
+    setUpFilter();
     ui->ListView1->setColumnWidth(0, 60);
     ui->ListView1->setColumnWidth(1, 200);
     ui->ListView1->setColumnWidth(2, 250);
@@ -62,6 +64,8 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     connect(ui->ComboBox1, &QComboBox::editTextChanged, this,
             guarded([this, indexOfText](const QString& text) { ComboBox1Change(indexOfText(ui->ComboBox1, text)); }));
     connect(ui->ComboBox2, &QComboBox::activated, this, guarded(this, &TForm1::ComboBox2Change));
+    // The user's own choice of a target fills the "on target" column.
+    connect(ui->ComboBox2, &QComboBox::activated, this, guarded([this] { checkOnTarget(); }));
     connect(ui->ComboBox2, &QComboBox::editTextChanged, this,
             guarded([this, indexOfText](const QString& text) { ComboBox2Change(indexOfText(ui->ComboBox2, text)); }));
     connect(ui->List, &QPushButton::clicked, this, guarded(this, &TForm1::ListClick));
@@ -71,8 +75,11 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     connect(ui->SelectAll, &QCheckBox::clicked, this, guarded(this, &TForm1::SelectAllClick));
     connect(ui->ListView1, &QTreeView::clicked, this, guarded(this, &TForm1::ListView1Click));
     connect(ui->Cancel, &QPushButton::clicked, this, guarded(this, &TForm1::CancelClick));
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            guarded(this, &TForm1::CancelClick));
+    // Esc clears the filter box it is typed in, and cancels a run otherwise.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, guarded([this] {
+                if (!clearFilter())
+                    CancelClick();
+            }));
     // The delete chord from the keyboard: D with Ctrl and the left Alt key held.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D), this), &QShortcut::activated, ui->Delete,
             &QPushButton::click);

@@ -28,9 +28,12 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+class QLabel;
+class QLineEdit;
 class QSplitter;
 
 namespace repodesk {
@@ -41,6 +44,7 @@ class TForm1;
 class Prompts;
 
 class RepoTableModel;
+class OwnerSelector;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -130,6 +134,25 @@ private:
     void setSelectedChecked(bool checked);
     void toggleSelectedChecked();
 
+    // The owner selector beside ComboBox1 (Unit1_owners.cpp); the owners of an account are
+    // listed when it first opens and kept per account while the program runs.
+    void setUpOwnerSelector();
+    void showOwnersOf(int index);
+    void listOwnersOfCurrent();
+    // The account of index as List, Create, Delete and Migrate use it: in the chosen owner.
+    Account chosenAccount(int index) const;
+
+    // The filter box above the table (Unit1_filter.cpp): Ctrl+F moves to it, Esc clears it;
+    // the rows shown are those SelectAll and the operations take; the status strip counts them.
+    void setUpFilter();
+    void applyFilter();
+    // Esc in the filter box with a text: cleared, and true; else false (Esc cancels a run).
+    bool clearFilter();
+    std::vector<int> shownRows() const;
+
+    // The "on target" column, filled by listing the chosen target (Unit1_on_target.cpp).
+    void checkOnTarget();
+
     // The work of the operations, on the run's thread: they hand the window what to show.
     // False for the unknown kind, whose labels it shows.
     bool showListingStart(const Account& account);
@@ -168,9 +191,14 @@ private:
     int currentTarget_ = 0;
 
     int listedAccount_ = -1;
-    RepoTableModel* table_ = nullptr;    // ListView1's rows
-    ListingFeed* listingFeed_ = nullptr; // a listing's pages on their way to the window
-    int listingAccount_ = -1;            // the account whose listing runs
+    RepoTableModel* table_ = nullptr; // ListView1's rows
+    OwnerSelector* ownerSelector_ = nullptr;
+    QLineEdit* filterBox_ = nullptr;
+    QLabel* filterCount_ = nullptr;            // "n of m rows shown" while the filter holds a text
+    bool rowsHidden_ = false;                  // the filter may have hidden rows since it was last empty
+    std::map<int, std::vector<Owner>> owners_; // per account, once listed
+    ListingFeed* listingFeed_ = nullptr;       // a listing's pages on their way to the window
+    int listingAccount_ = -1;                  // the account whose listing runs
 
     HostKind responseKind_ = HostKind::unknown;
     bool selectAllToggle_ = false;

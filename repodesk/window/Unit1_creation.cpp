@@ -35,7 +35,7 @@ void TForm1::CreateClick()
         return;
     ui->Memo1->clear();
     common::setCaption(ui->Label1, QString::number(currentAccount_));
-    const Account account = accounts_.at(currentAccount_);
+    const Account account = chosenAccount(currentAccount_);
     if (account.kind == HostKind::unknown) {
         common::setCaption(ui->Label2, QStringLiteral("unknown kind"));
         return;

@@ -90,7 +90,7 @@ void TForm1::DeleteClick()
         ui->Memo2->appendLine(QStringLiteral("path : ") + shownLine(row.name) + QStringLiteral("pushed"));
     }
     const int index = currentAccount_;
-    const Account account = accounts_.at(index);
+    const Account account = chosenAccount(index);
     startRun([this, queue, index, account](RunContext& run) {
         const std::unique_ptr<HostingService> service = makeService(account, clients_);
         DeletionShown view(*this, run);
@@ -112,7 +112,7 @@ void TForm1::DeleteClick()
 
 bool TForm1::deleteRepository(const QString& name, const QString& path, QString* refusal)
 {
-    const std::unique_ptr<HostingService> service = makeService(accounts_.at(currentAccount_), clients_);
+    const std::unique_ptr<HostingService> service = makeService(chosenAccount(currentAccount_), clients_);
     if (!service) {
         common::setCaption(ui->Label2, QStringLiteral("unknown kind"));
         return false;

@@ -24,7 +24,7 @@ void TForm1::ListClick()
     const int index = currentAccount_;
     if (run_->isRunning() || !accounts_.has(index))
         return;
-    const Account account = accounts_.at(index);
+    const Account account = chosenAccount(index);
     if (!showListingStart(account)) {
         showAccountBoxes(account);
         return;

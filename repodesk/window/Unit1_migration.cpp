@@ -114,7 +114,7 @@ void TForm1::MigrateClick()
 
 MigrationJob TForm1::migrationJob() const
 {
-    return {accounts_.at(currentAccount_), targets_.at(currentTarget_), currentKind_, ui->cprefix->isChecked(),
+    return {chosenAccount(currentAccount_), targets_.at(currentTarget_), currentKind_, ui->cprefix->isChecked(),
             ui->CheckBox1->isChecked()};
 }
 

@@ -132,6 +132,7 @@ void TForm1::ComboBox1Change(int index)
     if (index < 0 || index >= accounts_.size())
         return;
     currentAccount_ = index;
+    showOwnersOf(index);
     currentKind_ = kindWord(accounts_.labels[index], kSelectionOrder);
     ui->Prefix->setText(currentKind_);
 }

@@ -18,7 +18,7 @@ namespace repodesk {
 void TForm1::SelectAllClick()
 {
     selectAllToggle_ = !selectAllToggle_;
-    table_->setAllChecked(selectAllToggle_);
+    table_->setRowsChecked(shownRows(), selectAllToggle_);
 }
 
 void TForm1::ListView1Click()
@@ -88,9 +88,14 @@ bool TForm1::rowsBelongToCurrentAccount()
     return false;
 }
 
+// The checked rows among those the filter shows.
 std::vector<RepoRecord> TForm1::checkedRecords() const
 {
-    return table_->checkedRecords();
+    std::vector<RepoRecord> records;
+    for (int row : shownRows())
+        if (table_->isChecked(row))
+            records.push_back(table_->record(row));
+    return records;
 }
 
 } // namespace repodesk

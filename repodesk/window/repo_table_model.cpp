@@ -28,7 +28,7 @@ int RepoTableModel::rowCount(const QModelIndex& parent) const
 
 int RepoTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 5;
+    return parent.isValid() ? 0 : 6;
 }
 
 QVariant RepoTableModel::data(const QModelIndex& index, int role) const
@@ -48,6 +48,8 @@ QVariant RepoTableModel::data(const QModelIndex& index, int role) const
             return row.shownDescription;
         case ownerColumn:
             return row.shownOwner;
+        case onTargetColumn:
+            return row.onTarget ? (*row.onTarget ? QStringLiteral("yes") : QStringLiteral("no")) : QString();
         }
     }
     if (role == Qt::FontRole && index.column() == nameColumn && row.record.markedOn && view_) {
@@ -68,8 +70,8 @@ QVariant RepoTableModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const titles[] = {"   #", "name", "clone_url", "description", "owner"};
-    return section >= 0 && section < 5 ? QString::fromLatin1(titles[section]) : QVariant();
+    static const char* const titles[] = {"   #", "name", "clone_url", "description", "owner", "on target"};
+    return section >= 0 && section < 6 ? QString::fromLatin1(titles[section]) : QVariant();
 }
 
 Qt::ItemFlags RepoTableModel::flags(const QModelIndex& index) const
@@ -197,6 +199,41 @@ void RepoTableModel::setAllChecked(bool checked)
     for (Row& row : rows_)
         row.checked = checked;
     emit dataChanged(index(0, captionColumn), index(rowCount() - 1, captionColumn), {Qt::CheckStateRole});
+}
+
+void RepoTableModel::sortByColumn(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<QString> texts(rows_.size());
+    for (int row = 0; row < rowCount(); ++row)
+        texts[size_t(order_[size_t(row)])] = data(index(row, column), Qt::DisplayRole).toString();
+    std::vector<int> sorted = order_;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+        const int compared = texts[size_t(a)].compare(texts[size_t(b)], Qt::CaseInsensitive);
+        return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+    });
+    // Selections and the current row follow their rows.
+    std::vector<int> newRowOf(rows_.size());
+    for (size_t row = 0; row < sorted.size(); ++row)
+        newRowOf[size_t(sorted[row])] = int(row);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex& old : before)
+        after << index(newRowOf[size_t(order_[size_t(old.row())])], old.column());
+    order_ = std::move(sorted);
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void RepoTableModel::setOnTarget(const std::function<std::optional<bool>(const RepoRecord&)>& holds)
+{
+    if (rows_.empty())
+        return;
+    for (Row& row : rows_)
+        row.onTarget = holds(row.record);
+    emit dataChanged(index(0, onTargetColumn), index(rowCount() - 1, onTargetColumn), {Qt::DisplayRole});
 }
 
 std::vector<RepoRecord> RepoTableModel::checkedRecords() const

@@ -11,6 +11,8 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QPalette;
@@ -27,7 +29,14 @@ class RepoTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { captionColumn = 0, nameColumn = 1, cloneUrlColumn = 2, descriptionColumn = 3, ownerColumn = 4 };
+    enum Column {
+        captionColumn = 0,
+        nameColumn = 1,
+        cloneUrlColumn = 2,
+        descriptionColumn = 3,
+        ownerColumn = 4,
+        onTargetColumn = 5 // "yes" when the migration target holds the copy's name already
+    };
 
     // view: the table, whose palette colours the empty marks; none where nothing paints
     // the rows and only their order is wanted.
@@ -54,6 +63,11 @@ public:
     void setRowsChecked(const std::vector<int>& rows, bool checked);
     void setAllChecked(bool checked);
     std::vector<RepoRecord> checkedRecords() const;
+    // Orders the rows by a column's text (without regard to case; equal texts keep their
+    // order), as a click on its header asks; the next listing's rows take the usual order.
+    void sortByColumn(int column, Qt::SortOrder order);
+    // The "on target" column of every row: "yes", "no", or empty where holds gives none.
+    void setOnTarget(const std::function<std::optional<bool>(const RepoRecord&)>& holds);
 
 private:
     struct Row {
@@ -64,6 +78,7 @@ private:
         QString shownCloneUrl;
         QString shownDescription;
         QString shownOwner;
+        std::optional<bool> onTarget;
         bool checked = false;
     };
 

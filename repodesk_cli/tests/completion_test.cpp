@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BashCase{"programOption", {"repodesk-cli", "--ver"}, {"--verbose", "--version"}},
                       BashCase{"optionsOfTheSubcommand",
                                {"repodesk-cli", "--quiet", "list", "gitea-home", "--"},
-                               {"--key-stdin", "--quiet", "--verbose", "--help", "--json", "--tsv"}},
+                               {"--key-stdin", "--quiet", "--verbose", "--help", "--owner", "--json", "--tsv"}},
                       BashCase{"afterAnOptionsValue",
                                {"repodesk-cli", "migrate", "--to", "gitea-home", "--p"},
                                {"--prefix", "--public"}},
@@ -142,11 +142,13 @@ TEST(CompletedWords, AreWhatTheCommandLineTakes)
                       << "target";
         if (QString(subcommand.name) == "accounts")
             arguments = QStringList{"accounts"};
-        if (QString(subcommand.name) == "list")
-            arguments = QStringList{"list", "account"};
+        if (QString(subcommand.name) == "list" || QString(subcommand.name) == "owners")
+            arguments = QStringList{subcommand.name, "account"};
         EXPECT_NO_THROW(parseOptions(arguments)) << subcommand.name;
         for (const CompletedOption& option : subcommand.options) {
             QStringList withOption = arguments;
+            if (QString(option.name) == "--all") // in place of the names
+                withOption.removeOne("name");
             withOption << option.name;
             if (option.value)
                 withOption << "value";

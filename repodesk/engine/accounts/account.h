@@ -1,7 +1,10 @@
 #pragma once
 // The core words of the suite: the kinds of hosting service and one account of the
 // credentials file.
+#include "repodesk/engine/accounts/owner.h"
+
 #include <QString>
+#include <optional>
 
 namespace repodesk {
 
@@ -16,6 +19,9 @@ struct Account {
     QString id;
     QString pat;
     HostKind kind = HostKind::unknown;
+    // The organisation, group or workspace its listing, creation and migrations work in;
+    // none: the account's own, asked as always.
+    std::optional<Owner> owner;
 };
 
 } // namespace repodesk

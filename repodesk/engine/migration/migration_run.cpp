@@ -2,13 +2,12 @@
 
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/migration/clone_address.h"
+#include "repodesk/engine/migration/copy_name.h"
 #include "repodesk/engine/run/deletion_run.h"
 #include "repodesk/engine/run/in_flight.h"
 #include "repodesk/engine/run/paced_run.h"
 
 #include <functional>
-
-#include <QRegularExpression>
 
 namespace repodesk {
 
@@ -40,13 +39,6 @@ int failed(const QString& why, QString* failure)
 QString sourceGitUser(const Account& source)
 {
     return source.kind == HostKind::bitbucket ? QStringLiteral("x-bitbucket-api-token-auth") : source.id;
-}
-
-// gitea's rule for repository names (AlphaDashDot, at most 100).
-bool giteaTakes(const QString& name)
-{
-    static const QRegularExpression rule(QStringLiteral("^[A-Za-z0-9_.-]{1,100}$"));
-    return rule.match(name).hasMatch();
 }
 
 // What a migration in flight beside others shows, kept until its turn in the queue's order.
@@ -94,7 +86,12 @@ private:
 // copy's failure.
 QString removeCopyTarget(HostingService& target, const QString& name, const CreationResult& creation)
 {
-    const DeletionResult removal = target.remove(RepositoryRef{name});
+    // Made in the target's chosen owner (an organisation) when it has one: a repository of the
+    // same name of the account's own is never the one deleted.
+    RepositoryRef made{name};
+    if (target.account().owner)
+        made.owner = target.account().owner->name;
+    const DeletionResult removal = target.remove(made);
     const QString where = shownLine(creation.newAddress.isEmpty() ? removal.address : creation.newAddress);
     if (deletionSucceeded(removal))
         return QStringLiteral("; the repository made for the copy, %1, was deleted again").arg(where);
@@ -161,14 +158,10 @@ MigrationOutcome migrateItem(const MigrationJob& job, const MigrationItem& item,
                              RunContext& run, MigrationView& view)
 {
     MigrationOutcome result;
-    QString name = item.name;
-    if (job.target.kind != HostKind::github && !giteaTakes(name) && giteaTakes(item.path)) {
-        name = item.path;
+    QString name = firstCopyName(job, item);
+    if (namedAfterPath(job, item))
         result.namedAfterPath =
             QStringLiteral("copy of %1 named after its path: %2").arg(shownLine(item.name), shownLine(item.path));
-    }
-    if (job.prefixed)
-        name = job.kindWord + QLatin1Char('-') + name;
     result.outcome = attemptMigration(job, name, item.cloneUrl, item.description, clients, run, view, &result.failure);
     // The retry is a request of its own: a stop asked for meanwhile leaves it unsent.
     if (result.outcome < 0 && !run.stopRequested()) {

@@ -15,9 +15,12 @@ void signIn(HttpClient& http, const Account& account)
     http.setPassword(account.pat);
 }
 
+// The record's workspace, or the chosen one (its slug from an answer, so encoded).
 QString workspaceAddress(const Account& account)
 {
-    return account.url + QLatin1Char('/') + splitBitbucketId(account.id).workspace + QLatin1Char('/');
+    return account.url + QLatin1Char('/') +
+           (account.owner ? percentEncodedSegment(account.owner->name) : splitBitbucketId(account.id).workspace) +
+           QLatin1Char('/');
 }
 
 // bitbucket finds a repository by its slug ("my-repo" for "My Repo"), never by its name.

@@ -13,7 +13,7 @@ class GiteaService : public HostingService {
 public:
     using HostingService::HostingService;
 
-    QString listingAddress() const override { return account_.url + QStringLiteral("/user/repos"); }
+    QString listingAddress() const override { return reposAddress(); }
     QString firstPageAddress() const override { return page(1); }
     void startListing() override
     {
@@ -30,7 +30,7 @@ public:
     {
         clients_.IdHTTP1.setAccept(QStringLiteral("application/vnd.hmrc.1.0+json"));
         // The token goes in a header, never in the address, where server logs and proxies keep it.
-        return createWithToken(clients_.IdHTTP1, {authorization()}, account_.url + QStringLiteral("/user/repos"),
+        return createWithToken(clients_.IdHTTP1, {authorization()}, reposAddress(),
                                creationBody(repository.isPrivate, repository.description, repository.name), false,
                                "clone_url");
     }
@@ -52,8 +52,8 @@ public:
 
         ImportResult result;
         result.address = account_.url + QStringLiteral("/repos/migrate");
-        // The new repository belongs to this account, whoever that is.
-        const QString& owner = account_.id;
+        // The new repository belongs to this account, whoever that is, or to its chosen organisation.
+        const QString& owner = account_.owner ? account_.owner->name : account_.id;
         const QString body = giteaMigrationBody({source.user, source.password}, source.cloneUrl, repository.name,
                                                 repository.description, owner);
         result.shownBody = giteaMigrationBody({source.user, common::masked(source.password)}, source.cloneUrl,
@@ -69,10 +69,16 @@ public:
 
 private:
     QString authorization() const { return QStringLiteral("Authorization: token ") + account_.pat; }
+    // The user's repositories, or the chosen organisation's.
+    QString reposAddress() const
+    {
+        return account_.owner ? account_.url + QStringLiteral("/orgs/") + percentEncodedSegment(account_.owner->name) +
+                                    QStringLiteral("/repos")
+                              : account_.url + QStringLiteral("/user/repos");
+    }
     QString page(int number) const
     {
-        return account_.url + QStringLiteral("/user/repos?page=") + QString::number(number) +
-               QStringLiteral("&limit=50");
+        return reposAddress() + QStringLiteral("?page=") + QString::number(number) + QStringLiteral("&limit=50");
     }
 };
 

@@ -17,7 +17,7 @@ public:
     using HostingService::HostingService;
 
     // 100 a page, the most github gives: a third of the requests of its default 30.
-    QString listingAddress() const override { return account_.url + QStringLiteral("/user/repos?per_page=100"); }
+    QString listingAddress() const override { return reposAddress() + QStringLiteral("?per_page=100"); }
     void startListing() override
     {
         clients_.IdHTTP1.setAccept(HttpClient::defaultAccept());
@@ -32,10 +32,9 @@ public:
 
     CreationResult create(const NewRepository& repository) override
     {
-        return createWithToken(clients_.IdHTTP1, {authorization(), QStringLiteral("accept: application/json")},
-                               account_.url + QStringLiteral("/user/repos"),
-                               creationBody(repository.isPrivate, repository.description, repository.name), false,
-                               "html_url");
+        return createWithToken(
+            clients_.IdHTTP1, {authorization(), QStringLiteral("accept: application/json")}, reposAddress(),
+            creationBody(repository.isPrivate, repository.description, repository.name), false, "html_url");
     }
 
     DeletionResult remove(const RepositoryRef& repository) override
@@ -59,8 +58,9 @@ public:
         http.clearCustomHeaders();
         http.addCustomHeader(QStringLiteral("Content-Type: application/json"));
         http.addCustomHeader(QStringLiteral("Authorization: token ") + account_.pat);
-        result.address = account_.url + QStringLiteral("/repos/") + account_.id + QLatin1Char('/') +
-                         percentEncodedSegment(repository.name) + QStringLiteral("/import");
+        result.address = account_.url + QStringLiteral("/repos/") +
+                         (account_.owner ? percentEncodedSegment(account_.owner->name) : account_.id) +
+                         QLatin1Char('/') + percentEncodedSegment(repository.name) + QStringLiteral("/import");
         const QString body = githubImportBody({source.user, source.password}, source.cloneUrl);
         result.shownBody = githubImportBody({source.user, common::masked(source.password)}, source.cloneUrl);
         http.addCustomHeader(QStringLiteral("accept: application/json"));
@@ -72,6 +72,13 @@ public:
 
 private:
     QString authorization() const { return QStringLiteral("Authorization: bearer ") + account_.pat; }
+    // The user's repositories, or the chosen organisation's.
+    QString reposAddress() const
+    {
+        return account_.owner ? account_.url + QStringLiteral("/orgs/") + percentEncodedSegment(account_.owner->name) +
+                                    QStringLiteral("/repos")
+                              : account_.url + QStringLiteral("/user/repos");
+    }
 };
 
 } // namespace

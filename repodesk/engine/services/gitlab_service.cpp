@@ -15,8 +15,13 @@ class GitlabService : public HostingService {
 public:
     using HostingService::HostingService;
 
+    // A group's listing takes its subgroups' projects too. gitlab pages group projects by
+    // offset only: its keyset paging covers /projects and /users/:id/projects.
     QString listingAddress() const override
     {
+        if (account_.owner)
+            return account_.url + QStringLiteral("/groups/") + groupSegment(*account_.owner) +
+                   QStringLiteral("/projects?include_subgroups=true&per_page=100&page=1");
         return account_.url + QStringLiteral("/users/") + account_.id + QStringLiteral("/projects?per_page=100&page=1");
     }
     void startListing() override
@@ -34,8 +39,9 @@ public:
     {
         clients_.IdHTTP1.setAccept(QStringLiteral("application/json"));
         return createWithToken(clients_.IdHTTP1, {authorization()}, account_.url + QStringLiteral("/projects"),
-                               gitlabCreationBody(repository.isPrivate, repository.description, repository.name), true,
-                               "http_url_to_repo");
+                               gitlabCreationBody(repository.isPrivate, repository.description, repository.name,
+                                                  account_.owner ? account_.owner->id : QString()),
+                               true, "http_url_to_repo");
     }
 
     DeletionResult remove(const RepositoryRef& repository) override
@@ -62,6 +68,11 @@ public:
 
 private:
     QString authorization() const { return QStringLiteral("PRIVATE-TOKEN: ") + account_.pat; }
+    // gitlab takes a group's number or its full path, encoded as one segment.
+    static QString groupSegment(const Owner& group)
+    {
+        return percentEncodedSegment(group.id.isEmpty() ? group.fullPath : group.id);
+    }
     // gitlab finds a project by its path, which may differ from its display name.
     static QString projectPath(const RepositoryRef& repository)
     {

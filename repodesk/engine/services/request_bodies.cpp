@@ -2,6 +2,8 @@
 
 #include "repodesk/engine/http/request_text.h"
 
+#include <algorithm>
+
 namespace repodesk {
 
 QString creationBody(bool isPrivate, const QString& description, const QString& name)
@@ -12,12 +14,16 @@ QString creationBody(bool isPrivate, const QString& description, const QString& 
            QStringLiteral(",\"name\":\"") + jsonEscaped(name) + QStringLiteral("\"") + QStringLiteral("}");
 }
 
-QString gitlabCreationBody(bool isPrivate, const QString& description, const QString& name)
+QString gitlabCreationBody(bool isPrivate, const QString& description, const QString& name, const QString& namespaceId)
 {
     QString body = creationBody(isPrivate, description, name);
     body.chop(1);
-    return body +
-           (isPrivate ? QStringLiteral(",\"visibility\":\"private\"}") : QStringLiteral(",\"visibility\":\"public\"}"));
+    body += isPrivate ? QStringLiteral(",\"visibility\":\"private\"") : QStringLiteral(",\"visibility\":\"public\"");
+    // The group's number comes from an answer: only digits go into the body as a number.
+    if (!namespaceId.isEmpty() &&
+        std::all_of(namespaceId.begin(), namespaceId.end(), [](QChar c) { return c.isDigit(); }))
+        body += QStringLiteral(",\"namespace_id\":") + namespaceId;
+    return body + QLatin1Char('}');
 }
 
 QString bitbucketCreationBody(bool isPrivate, const QString& description)

@@ -10,8 +10,10 @@ namespace repodesk {
 QString creationBody(bool isPrivate, const QString& description, const QString& name);
 
 // gitlab creation: the same, and the visibility gitlab reads ("visibility":"private" or
-// "public"); without it a project takes the instance's default, which may be public.
-QString gitlabCreationBody(bool isPrivate, const QString& description, const QString& name);
+// "public"); without it a project takes the instance's default, which may be public. With a
+// group's number, "namespace_id" makes it in that group.
+QString gitlabCreationBody(bool isPrivate, const QString& description, const QString& name,
+                           const QString& namespaceId = {});
 
 // bitbucket creation; the name travels in the address, not in the body. The public form
 // says "is_private":false, as the service's default is not documented.

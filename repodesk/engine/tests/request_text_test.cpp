@@ -84,6 +84,14 @@ TEST(GitlabCreationBody, NamesTheVisibilityAfterTheCreationBody)
               R"({"private":false,"description":"","name":"a\"b","visibility":"public"})");
 }
 
+TEST(GitlabCreationBody, NamesTheGroupByItsNumberOnly)
+{
+    EXPECT_EQ(gitlabCreationBody(true, "x", "n", "42"),
+              R"({"private":true,"description":"x","name":"n","visibility":"private","namespace_id":42})");
+    EXPECT_EQ(gitlabCreationBody(true, "x", "n", "42,\"admin\":true"),
+              R"({"private":true,"description":"x","name":"n","visibility":"private"})");
+}
+
 TEST(GiteaMigrationBody, ExactShapeWithItsBlanks)
 {
     EXPECT_EQ(
