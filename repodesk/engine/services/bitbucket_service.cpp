@@ -51,7 +51,6 @@ public:
 
     QString listingAddress() const override { return workspaceAddress(account_) + QStringLiteral("?pagelen=100"); }
     void startListing() override { signIn(clients_.IdHTTP2, account_); }
-    HttpResponse fetchPage(const QString& address) override { return clients_.IdHTTP2.get(address); }
     QString nextPage(const HttpResponse& answer, int, const QString&) const override { return nextMember(answer.body); }
 
     CreationResult create(const NewRepository& repository) override
@@ -86,6 +85,9 @@ public:
         result.outcome = callService([&] { return http.del(result.address); });
         return result;
     }
+
+protected:
+    HttpClient& pageClient(ServiceClients& clients) const override { return clients.IdHTTP2; }
 };
 
 } // namespace

@@ -30,7 +30,7 @@ QString nextMember(const QByteArray& body)
 
 // Link entries look like <address>; rel="next", <address>; rel="last"; a rel value
 // may name several relations separated by blanks.
-QString nextLink(const QByteArray& linkHeader, const QString& requestAddress)
+QString relationLink(const QByteArray& linkHeader, const QString& relation, const QString& requestAddress)
 {
     static const QRegularExpression entry(QStringLiteral("<([^>]*)>([^<]*)"));
     const QString header = QString::fromUtf8(linkHeader);
@@ -43,11 +43,46 @@ QString nextLink(const QByteArray& linkHeader, const QString& requestAddress)
             QString relations = trimmed.mid(4);
             relations.remove(QLatin1Char('"'));
             relations.remove(QLatin1Char(','));
-            if (relations.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QLatin1String("next")))
+            if (relations.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(relation))
                 return QUrl(requestAddress).resolved(QUrl(found.captured(1).trimmed())).toString();
         }
     }
     return {};
+}
+
+QString nextLink(const QByteArray& linkHeader, const QString& requestAddress)
+{
+    return relationLink(linkHeader, QStringLiteral("next"), requestAddress);
+}
+
+namespace {
+
+// The "page" query item's value: after "?" or "&", up to the next "&" or "#".
+const QRegularExpression& pageItem()
+{
+    static const QRegularExpression item(QStringLiteral("([?&]page=)([0-9]{1,9})(?=[&#]|$)"));
+    return item;
+}
+
+} // namespace
+
+int pageNumberOf(const QString& address)
+{
+    const QRegularExpressionMatch found = pageItem().match(address);
+    return found.hasMatch() ? found.captured(2).toInt() : 0;
+}
+
+QStringList numberedPagesAfter(const QString& next, int nextNumber, int last)
+{
+    const QRegularExpressionMatch found = pageItem().match(next);
+    if (!found.hasMatch() || found.captured(2).toInt() != nextNumber)
+        return {};
+    const QString before = next.left(found.capturedStart(2));
+    const QString after = next.mid(found.capturedEnd(2));
+    QStringList pages;
+    for (int number = nextNumber + 1; number <= last; ++number)
+        pages << before + QString::number(number) + after;
+    return pages;
 }
 
 } // namespace repodesk
