@@ -6,6 +6,10 @@
 #include "repodesk/engine/run/run_context.h"
 #include "repodesk/engine/services/service.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -28,6 +32,22 @@ QString cutAfter(int number, const QString& next, const QString& listingAddress,
     if (number == kPageCeiling)
         return cut + QStringLiteral("the service announces still more pages");
     return {};
+}
+
+// Whether address is the page named: the same, or with its query items in another order
+// (a service may write its next-page links that way).
+bool samePage(const QString& address, const QString& named)
+{
+    if (address == named)
+        return true;
+    const QUrl one(address);
+    const QUrl other(named);
+    const auto items = [](const QUrl& url) {
+        auto list = QUrlQuery(url).queryItems(QUrl::FullyEncoded);
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    return one.adjusted(QUrl::RemoveQuery) == other.adjusted(QUrl::RemoveQuery) && items(one) == items(other);
 }
 
 QString cancelledAfter(int number)
@@ -135,8 +155,9 @@ bool PageFetcher::fetchRound(Chain& chain)
     };
     steps.report = [&](int index) {
         // A page the page before did not name waits for a round of its own.
-        if (stopped() || addresses[index] != chain.next)
+        if (stopped() || !samePage(addresses[index], chain.next))
             return ItemEnd::last;
+        chain.fetched.insert(chain.next);
         if (failures[std::size_t(index)]) {
             chain.end.failure = failures[std::size_t(index)];
             chain.next.clear();

@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace repodesk {
 
 using nlohmann::json;
@@ -26,6 +29,30 @@ QString nextMember(const QByteArray& body)
     if (next == page.end() || !next->is_string())
         return {};
     return QString::fromStdString(next->get<std::string>());
+}
+
+int lastPageMember(const QByteArray& body)
+{
+    const QByteArray text = validUtf8(body);
+    auto keep = [](int depth, json::parse_event_t event, json& parsed) {
+        if (event != json::parse_event_t::key || depth != 1)
+            return true;
+        const std::string& key = parsed.get_ref<const std::string&>();
+        return key == "size" || key == "pagelen";
+    };
+    const json page = parseAnswer(std::string_view(text.constData(), text.size()), keep);
+    if (!page.is_object())
+        return 0;
+    const auto size = page.find("size");
+    const auto pagelen = page.find("pagelen");
+    if (size == page.end() || pagelen == page.end() || !size->is_number_unsigned() || !pagelen->is_number_unsigned())
+        return 0;
+    const std::uint64_t perPage = pagelen->get<std::uint64_t>();
+    if (perPage == 0)
+        return 0;
+    // Far beyond any page ceiling, and within an int.
+    const std::uint64_t last = (size->get<std::uint64_t>() + perPage - 1) / perPage;
+    return int(std::min<std::uint64_t>(last, 1u << 30));
 }
 
 // Link entries look like <address>; rel="next", <address>; rel="last"; a rel value

@@ -9,6 +9,10 @@ namespace repodesk {
 // The "next" member of a bitbucket page object; empty when there is none.
 QString nextMember(const QByteArray& body);
 
+// The last page's number of a bitbucket page object, from its "size" and "pagelen" members;
+// 0 when it lacks one (bitbucket leaves "size" out where counting costs too much).
+int lastPageMember(const QByteArray& body);
+
 // The address of the entry with rel="<relation>" (rel="next") in a Link header, resolved
 // against the address of the request that got it; empty when there is none.
 QString relationLink(const QByteArray& linkHeader, const QString& relation, const QString& requestAddress);

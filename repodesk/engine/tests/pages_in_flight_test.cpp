@@ -1,6 +1,7 @@
 // A listing's pages a few at once against hostsim over HTTPS with no window: pages that come
 // back out of order are read in page order, a slow service gets four requests at once (github
 // one), and a page that ends the listing shows nothing of the pages fetched beside it.
+// bitbucket's commits requests follow its pages, 4 at once too.
 #include "repodesk/engine/listing/listing_run.h"
 #include "repodesk/engine/services/paging.h"
 #include "repodesk/engine/testing/fast_clock.h"
@@ -71,10 +72,15 @@ protected:
     static hostsim::Seed seed()
     {
         hostsim::Seed seed;
-        for (Kind kind : {Kind::Gitea, Kind::Gitlab, Kind::Github}) {
+        for (Kind kind : {Kind::Gitea, Kind::Gitlab, Kind::Github, Kind::Bitbucket}) {
             hostsim::SeedAccount account;
             account.kind = kind;
             account.login = "pager";
+            if (kind == Kind::Bitbucket) {
+                account.login = "dev";
+                account.workspace = "pager";
+                account.email = testing::kBitbucketUser;
+            }
             account.token = std::string("token-") + hostsim::kindWord(kind);
             for (int position = 1; position <= repositoriesOf(kind); ++position)
                 account.repositories.push_back(testing::repository(nameOf(position)));
@@ -85,12 +91,14 @@ protected:
 
     Account account(Kind kind) const
     {
-        const HostKind hostKind = kind == Kind::Gitea    ? HostKind::gitea
-                                  : kind == Kind::Gitlab ? HostKind::gitlab
-                                                         : HostKind::github;
+        const std::map<Kind, HostKind> kinds{{Kind::Gitea, HostKind::gitea},
+                                             {Kind::Gitlab, HostKind::gitlab},
+                                             {Kind::Github, HostKind::github},
+                                             {Kind::Bitbucket, HostKind::bitbucket}};
+        const std::string id = kind == Kind::Bitbucket ? "pager," + testing::kBitbucketUser : "pager";
         return {QString::fromLatin1(hostsim::kindWord(kind)), QString::fromStdString(server.baseUrl(kind)),
-                QStringLiteral("pager"), QString::fromStdString(std::string("token-") + hostsim::kindWord(kind)),
-                hostKind};
+                QString::fromStdString(id), QString::fromStdString(std::string("token-") + hostsim::kindWord(kind)),
+                kinds.at(kind)};
     }
 
     // What in a request's target names page number (>= 2) of a listing, and no other page:
@@ -135,7 +143,7 @@ protected:
     {
         int pages = 0;
         for (const hostsim::RecordedRequest& request : server.requests("GET"))
-            pages += request.target.find("page=") != std::string::npos ? 1 : 0;
+            pages += request.target.find("/commits") == std::string::npos ? 1 : 0;
         return pages;
     }
 
@@ -175,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"gitea_every_other", Kind::Gitea, {{2, 250}, {4, 250}, {6, 250}}},
                       OrderCase{"gitlab_reversed", Kind::Gitlab, {{2, 400}, {3, 300}, {4, 200}, {5, 100}}},
                       OrderCase{"gitlab_second_last", Kind::Gitlab, {{2, 300}}},
+                      OrderCase{"bitbucket_reversed", Kind::Bitbucket, {{2, 400}, {3, 300}, {4, 200}, {5, 100}}},
                       OrderCase{"github_one_at_a_time", Kind::Github, {{2, 100}}}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
@@ -199,6 +208,7 @@ TEST_P(SlowService, GetsFourPagesAtOnceButGithubOne)
 
 INSTANTIATE_TEST_SUITE_P(Latency, SlowService,
                          ::testing::Values(SlowCase{"gitea", Kind::Gitea, 4}, SlowCase{"gitlab", Kind::Gitlab, 4},
+                                           SlowCase{"bitbucket", Kind::Bitbucket, 4},
                                            SlowCase{"github", Kind::Github, 1}),
                          [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
 
