@@ -142,6 +142,8 @@ private:
     // The view of each operation's results, with the texts and order of lines of each service.
     // A page's rows as they arrive (the first page's start the table and Memo1 again), then the end.
     void showListingRows(const ListingPagesShown& pages);
+    // Whether a page's rows would fall among the table's rows in sight (or the first page's).
+    bool rowsInSight(const ListingRows& rows) const;
     // ownRepository: the listed account's own; the details name the owner of any other.
     RepoRecord showRepository(const ListedRepository& repository, bool ownRepository);
     void showListingEnd(const ListingResult& result);
