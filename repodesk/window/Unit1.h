@@ -108,6 +108,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -176,6 +177,7 @@ private:
 
     HostKind responseKind_ = HostKind::unknown;
     bool selectAllToggle_ = false;
+    bool shownOnce_ = false;    // the window has shown: what it did not need at first is set up
     DisplayBatch displayBatch_; // Memo1 and the labels while a listing runs
 
     std::function<bool()> deleteChordHeld_;
