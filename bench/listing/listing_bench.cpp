@@ -33,6 +33,8 @@
 
 namespace {
 
+using bench::account;
+using bench::baseUrl;
 using bench::median;
 using bench::peakMegabytes;
 using bench::processorSeconds;
@@ -42,27 +44,6 @@ constexpr int kRepositories = 10000;
 constexpr int kRuns = 3;
 constexpr int kCliRuns = 9; // a process start varies more than a listing
 
-hostsim::SeedAccount account(hostsim::Kind kind)
-{
-    hostsim::SeedAccount account;
-    account.kind = kind;
-    account.login = "bench";
-    account.token = std::string("token-") + hostsim::kindWord(kind);
-    for (int i = 0; i < kRepositories; ++i) {
-        hostsim::SeedRepository repository;
-        repository.name = "repo-" + std::to_string((i * 7919) % kRepositories); // not in name order
-        repository.description = "Repository number " + std::to_string(i) + " of the benchmark account";
-        repository.empty = i % 10 == 0;
-        account.repositories.push_back(repository);
-    }
-    return account;
-}
-
-QString baseUrl(const hostsim::Server& server, hostsim::Kind kind)
-{
-    return QString::fromStdString(server.baseUrl(kind));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,7 +52,7 @@ int main(int argc, char** argv)
     bench::prepareWindowBenchmark(caDir);
 
     hostsim::Seed seed;
-    seed.accounts = {account(hostsim::Kind::Gitea), account(hostsim::Kind::Github)};
+    seed.accounts = {account(hostsim::Kind::Gitea, kRepositories), account(hostsim::Kind::Github, kRepositories)};
     hostsim::Server server(seed, hostsim::ServerOptions{true, caDir.path().toStdString()});
     server.start();
     const double peakAfterSimulator = peakMegabytes();

@@ -20,33 +20,14 @@
 
 namespace {
 
+using bench::account;
+using bench::baseUrl;
 using bench::median;
 
 constexpr int kFarRepositories = 10000;
 constexpr int kLargeRepositories = 100000;
 constexpr int kDelayMs = 50;
 constexpr int kRuns = 3;
-
-hostsim::SeedAccount account(hostsim::Kind kind, int repositories)
-{
-    hostsim::SeedAccount account;
-    account.kind = kind;
-    account.login = "bench";
-    account.token = std::string("token-") + hostsim::kindWord(kind);
-    for (int i = 0; i < repositories; ++i) {
-        hostsim::SeedRepository repository;
-        repository.name = "repo-" + std::to_string((i * 7919) % repositories); // not in name order
-        repository.description = "Repository number " + std::to_string(i) + " of the benchmark account";
-        repository.empty = i % 10 == 0;
-        account.repositories.push_back(repository);
-    }
-    return account;
-}
-
-QString baseUrl(const hostsim::Server& server, hostsim::Kind kind)
-{
-    return QString::fromStdString(server.baseUrl(kind));
-}
 
 // The pages of the benchmark account as repodesk asks for them, and the credentials' header.
 QStringList pages(const hostsim::Server& server, hostsim::Kind kind, int repositories)

@@ -9,6 +9,27 @@
 
 namespace bench {
 
+hostsim::SeedAccount account(hostsim::Kind kind, int repositories)
+{
+    hostsim::SeedAccount account;
+    account.kind = kind;
+    account.login = "bench";
+    account.token = std::string("token-") + hostsim::kindWord(kind);
+    for (int i = 0; i < repositories; ++i) {
+        hostsim::SeedRepository repository;
+        repository.name = "repo-" + std::to_string((i * 7919) % repositories);
+        repository.description = "Repository number " + std::to_string(i) + " of the benchmark account";
+        repository.empty = i % 10 == 0;
+        account.repositories.push_back(repository);
+    }
+    return account;
+}
+
+QString baseUrl(const hostsim::Server& server, hostsim::Kind kind)
+{
+    return QString::fromStdString(server.baseUrl(kind));
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,6 +1,8 @@
 #pragma once
-// What the listing benchmarks share: one listing through the real window watched by a timer
-// probe on the window's thread, the process's processor time and peak memory, medians.
+// What the listing benchmarks share: the benchmark account, one listing through the real
+// window watched by a timer probe on the window's thread, the process's processor time and
+// peak memory, medians.
+#include "hostsim/server.h"
 #include "repodesk/window/Unit1.h"
 
 #include <QAbstractItemModel>
@@ -10,6 +12,10 @@
 #include <vector>
 
 namespace bench {
+
+// An account of that many repositories, named out of name order.
+hostsim::SeedAccount account(hostsim::Kind kind, int repositories);
+QString baseUrl(const hostsim::Server& server, hostsim::Kind kind);
 
 struct Listing {
     double seconds = 0;      // click to runFinished
