@@ -6,6 +6,7 @@
 // longest stall of the window's event loop on the first listing and on listing again (which
 // clears the table of the first), and the peak memory per row. Runs taken in turn, so that a
 // change in the machine's load touches both sides alike. Prints figures; asserts nothing.
+// With the argument "large", only the 100,000 rows.
 #include "bench/listing/requests_alone.h"
 #include "bench/listing/window_listing.h"
 #include "bench/window_bench_support.h"
@@ -17,6 +18,7 @@
 #include <QTreeView>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -103,12 +105,18 @@ int main(int argc, char** argv)
     auto* list = form.findChild<QPushButton*>("List");
     const QAbstractItemModel* table = form.findChild<QTreeView*>("ListView1")->model();
 
-    std::printf("listing %d repositories, each page answered %d ms late, median of %d runs\n", kFarRepositories,
-                kDelayMs, kRuns);
-    std::printf("%-7s %6s %11s %17s %16s %16s %14s\n", "kind", "rows", "window (s)", "one at a time (s)",
-                "4 at a time (s)", "window / 4 at a time", "window / one at a time");
     const std::pair<int, hostsim::Kind> farAccounts[] = {{0, hostsim::Kind::Gitea}, {1, hostsim::Kind::Gitlab}};
+    // "large": the 100,000 rows only, for a profile of them.
+    const bool largeOnly = argc > 1 && std::strcmp(argv[1], "large") == 0;
+    if (!largeOnly) {
+        std::printf("listing %d repositories, each page answered %d ms late, median of %d runs\n", kFarRepositories,
+                    kDelayMs, kRuns);
+        std::printf("%-7s %6s %11s %17s %16s %16s %14s\n", "kind", "rows", "window (s)", "one at a time (s)",
+                    "4 at a time (s)", "window / 4 at a time", "window / one at a time");
+    }
     for (const auto& [index, kind] : farAccounts) {
+        if (largeOnly)
+            break;
         form.ComboBox1Change(index);
         const QStringList addresses = pages(far, kind, kFarRepositories);
         std::vector<double> window, serial, four;
