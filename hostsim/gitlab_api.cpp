@@ -117,6 +117,7 @@ void answerPage(ApiContext& context, const ApiRequest& request, httplib::Respons
     if (page < totalPages)
         link.add(page + 1, "next");
     link.add(1, "first");
+    // gitlab leaves the totals out when counting would be too costly, rel="last" with them.
     if (total <= 10000)
         link.add(totalPages, "last");
     response.set_header("Link", link.text());
@@ -124,7 +125,6 @@ void answerPage(ApiContext& context, const ApiRequest& request, httplib::Respons
     response.set_header("X-Per-Page", std::to_string(perPage));
     response.set_header("X-Prev-Page", page > 1 ? std::to_string(page - 1) : "");
     response.set_header("X-Next-Page", page < totalPages ? std::to_string(page + 1) : "");
-    // gitlab leaves the totals out when counting would be too costly.
     if (total <= 10000) {
         response.set_header("X-Total", std::to_string(total));
         response.set_header("X-Total-Pages", std::to_string(totalPages));

@@ -10,6 +10,7 @@
 // taken in turn, so that a change in the machine's load touches both alike.
 // Prints figures; asserts nothing.
 #include "bench/listing/requests_alone.h"
+#include "bench/listing/window_listing.h"
 #include "bench/window_bench_support.h"
 #include "hostsim/server.h"
 #include "repodesk/window/Unit1.h"
@@ -17,116 +18,31 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
+using bench::account;
+using bench::baseUrl;
+using bench::median;
+using bench::peakMegabytes;
+using bench::processorSeconds;
+using bench::secondsSince;
+
 constexpr int kRepositories = 10000;
 constexpr int kRuns = 3;
 constexpr int kCliRuns = 9; // a process start varies more than a listing
-
-hostsim::SeedAccount account(hostsim::Kind kind)
-{
-    hostsim::SeedAccount account;
-    account.kind = kind;
-    account.login = "bench";
-    account.token = std::string("token-") + hostsim::kindWord(kind);
-    for (int i = 0; i < kRepositories; ++i) {
-        hostsim::SeedRepository repository;
-        repository.name = "repo-" + std::to_string((i * 7919) % kRepositories); // not in name order
-        repository.description = "Repository number " + std::to_string(i) + " of the benchmark account";
-        repository.empty = i % 10 == 0;
-        account.repositories.push_back(repository);
-    }
-    return account;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Processor time of the whole process (every thread, the simulator's too), user and system.
-double processorSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-QString baseUrl(const hostsim::Server& server, hostsim::Kind kind)
-{
-    return QString::fromStdString(server.baseUrl(kind));
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// One listing through the window, watched by a timer probe on the window's thread.
-struct Listing {
-    double seconds = 0;      // click to runFinished
-    double firstRow = -1;    // click to the first row in the table, as the probe saw it
-    double longestStall = 0; // the longest gap between two ticks of the probe
-};
-
-Listing listThroughWindow(repodesk::TForm1& form, QPushButton* list, const QAbstractItemModel* table)
-{
-    Listing listing;
-    QEventLoop loop;
-    QObject::connect(&form, &repodesk::TForm1::runFinished, &loop, &QEventLoop::quit);
-    // The table holds the previous listing's rows until this one's first page arrives.
-    int rowsBefore = table->rowCount();
-    QObject::connect(table, &QAbstractItemModel::modelReset, &loop, [&] { rowsBefore = 0; });
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        listing.longestStall = std::max(listing.longestStall, double(now - lastTick) / 1e9);
-        lastTick = now;
-        if (listing.firstRow < 0 && table->rowCount() > 0 && rowsBefore == 0)
-            listing.firstRow = double(now) / 1e9;
-    });
-    clock.start();
-    probe.start();
-    list->click(); // returns at once; the listing runs on its own thread
-    if (form.isRunning())
-        loop.exec();
-    listing.seconds = double(clock.nsecsElapsed()) / 1e9;
-    // The stall that ends the listing: the last tick to the end.
-    listing.longestStall = std::max(listing.longestStall, double(clock.nsecsElapsed() - lastTick) / 1e9);
-    if (listing.firstRow < 0)
-        listing.firstRow = listing.seconds;
-    return listing;
-}
 
 } // namespace
 
@@ -136,7 +52,7 @@ int main(int argc, char** argv)
     bench::prepareWindowBenchmark(caDir);
 
     hostsim::Seed seed;
-    seed.accounts = {account(hostsim::Kind::Gitea), account(hostsim::Kind::Github)};
+    seed.accounts = {account(hostsim::Kind::Gitea, kRepositories), account(hostsim::Kind::Github, kRepositories)};
     hostsim::Server server(seed, hostsim::ServerOptions{true, caDir.path().toStdString()});
     server.start();
     const double peakAfterSimulator = peakMegabytes();
@@ -171,7 +87,7 @@ int main(int argc, char** argv)
         int requests = 0;
         for (int run = 0; run < kRuns; ++run) {
             const double cpuBefore = processorSeconds();
-            const Listing listing = listThroughWindow(form, list, table);
+            const bench::Listing listing = bench::listThroughWindow(form, list, table);
             windowCpu.push_back(processorSeconds() - cpuBefore);
             window.push_back(listing.seconds);
             firstRow.push_back(listing.firstRow);

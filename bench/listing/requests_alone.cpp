@@ -2,7 +2,10 @@
 
 #include "repodesk/engine/services/paging.h"
 
+#include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 namespace bench {
 
@@ -33,6 +36,22 @@ Requests requestsAlone(repodesk::HttpClient& client, const QString& base, bool g
     }
     client.disconnect();
     return requests;
+}
+
+Requests pagesAtOnce(const QStringList& addresses, const QString& header, int inFlight)
+{
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < inFlight; ++thread)
+        threads.emplace_back([&] {
+            repodesk::HttpClient client(QStringLiteral("IdHTTP1"), false);
+            client.addCustomHeader(header);
+            for (int page = next++; page < addresses.size(); page = next++)
+                client.get(addresses[page]);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    return {int(addresses.size()), 0};
 }
 
 } // namespace bench

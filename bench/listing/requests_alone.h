@@ -4,6 +4,7 @@
 #include "repodesk/engine/http/http_client.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace bench {
 
@@ -14,5 +15,8 @@ struct Requests {
 
 // gitea's pages by number, or github's by its Link header, from base (the account's base address).
 Requests requestsAlone(repodesk::HttpClient& client, const QString& base, bool github);
+
+// The given pages with one header, inFlight at once, each at once on a client of its own.
+Requests pagesAtOnce(const QStringList& addresses, const QString& header, int inFlight);
 
 } // namespace bench

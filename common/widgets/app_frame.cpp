@@ -4,6 +4,7 @@
 #include "common/widgets/screen_fit.h"
 
 #include <QIcon>
+#include <QTimer>
 #include <QWidget>
 
 namespace common {
@@ -66,7 +67,8 @@ int runApplication(int& argc, char** argv, Prompts& prompts, const MainWindowFac
     // Desktops match a window to its menu entry and icon by the program's name.
     const QString name = QCoreApplication::applicationName();
     QGuiApplication::setDesktopFileName(name);
-    QApplication::setWindowIcon(QIcon::fromTheme(name));
+    // The theme's look-up takes a while; the first window shows without waiting for it.
+    QTimer::singleShot(0, [name] { QApplication::setWindowIcon(QIcon::fromTheme(name)); });
     return runMainWindow(prompts, makeMainWindow);
 }
 

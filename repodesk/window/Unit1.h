@@ -112,6 +112,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -165,6 +166,8 @@ private:
     // The view of each operation's results, with the texts and order of lines of each service.
     // A page's rows as they arrive (the first page's start the table and Memo1 again), then the end.
     void showListingRows(const ListingPagesShown& pages);
+    // Whether a page's rows would fall among the table's rows in sight (or the first page's).
+    bool rowsInSight(const ListingRows& rows) const;
     // ownRepository: the listed account's own; the details name the owner of any other.
     RepoRecord showRepository(const ListedRepository& repository, bool ownRepository);
     void showListingEnd(const ListingResult& result);
@@ -202,6 +205,7 @@ private:
 
     HostKind responseKind_ = HostKind::unknown;
     bool selectAllToggle_ = false;
+    bool shownOnce_ = false;    // the window has shown: what it did not need at first is set up
     DisplayBatch displayBatch_; // Memo1 and the labels while a listing runs
 
     std::function<bool()> deleteChordHeld_;

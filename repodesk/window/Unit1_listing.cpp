@@ -8,6 +8,8 @@
 #include "repodesk/window/repo_table_model.h"
 #include "ui_Unit1.h"
 
+#include <algorithm>
+
 namespace repodesk {
 
 namespace {
@@ -88,6 +90,20 @@ void TForm1::showListingRows(const ListingPagesShown& pages)
             records.push_back(showRepository(repository, ownedByAccount(repository, listed)));
     }
     table_->addRows(std::move(records));
+}
+
+bool TForm1::rowsInSight(const ListingRows& rows) const
+{
+    const QTreeView* view = ui->ListView1;
+    const QModelIndex top = view->indexAt(QPoint(0, 0));
+    const QModelIndex bottom = view->indexAt(QPoint(0, view->viewport()->height() - 1));
+    // A table that does not fill its view yet shows whatever comes.
+    if (rows.first || !top.isValid() || !bottom.isValid())
+        return true;
+    return std::any_of(rows.repositories.begin(), rows.repositories.end(), [&](const ListedRepository& repository) {
+        const int place = table_->placeOf(repository.name);
+        return place >= top.row() && place <= bottom.row();
+    });
 }
 
 void TForm1::showListingEnd(const ListingResult& result)

@@ -1,5 +1,5 @@
 // Start-up: repository name, credentials file choice, key prompt, account loading,
-// and the account selector.
+// the account selector, and what waits until the window shows.
 #include "common/widgets/app_frame.h"
 #include "gitrun/directory_part.h"
 #include "repodesk/engine/accounts/account_file.h"
@@ -13,8 +13,10 @@
 #include <QDir>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace repodesk {
 namespace {
@@ -124,6 +126,21 @@ void TForm1::loadAccounts(const QString& path, bool encrypted)
         ui->Memo1->appendLine(file.warning);
     if (!file.shownLines.isEmpty())
         ui->Memo1->appendLine(file.shownLines.join(QLatin1Char('\n')));
+}
+
+// The default description's Japanese text needs a fallback font, whose look-up takes a
+// while: it is written once the window shows, unless a description was given before.
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(shownOnce_, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!ui->LabeledEdit2->text().isEmpty())
+            return;
+        ui->LabeledEdit2->setText(QStringLiteral("何か説明を書いておく"));
+        ui->LabeledEdit2->setCursorPosition(0);
+    });
 }
 
 void TForm1::ComboBox1Change(int index)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace repodesk {
 
@@ -19,7 +20,18 @@ QColor emptyNameBackground(const QPalette& palette)
     return QColor(step(base.red(), text.red()), step(base.green(), text.green()), step(base.blue(), text.blue()));
 }
 
-RepoTableModel::RepoTableModel(const QWidget* view, QObject* parent) : QAbstractTableModel(parent), view_(view) {}
+namespace {
+
+// Rows freed between two events: about a millisecond's work.
+constexpr std::size_t kFreedAtOnce = 2000;
+
+} // namespace
+
+RepoTableModel::RepoTableModel(const QWidget* view, QObject* parent) : QAbstractTableModel(parent), view_(view)
+{
+    freeing_.setInterval(0);
+    connect(&freeing_, &QTimer::timeout, this, &RepoTableModel::freeSome);
+}
 
 int RepoTableModel::rowCount(const QModelIndex& parent) const
 {
@@ -93,10 +105,21 @@ bool RepoTableModel::setData(const QModelIndex& index, const QVariant& value, in
 void RepoTableModel::clear()
 {
     beginResetModel();
-    rows_.clear();
-    order_.clear();
+    cleared_.push_back(std::exchange(rows_, {}));
+    order_ = {};
     placedCount_ = 0;
     endResetModel();
+    freeing_.start();
+}
+
+void RepoTableModel::freeSome()
+{
+    std::vector<Row>& rows = cleared_.back();
+    rows.resize(rows.size() - std::min(rows.size(), kFreedAtOnce));
+    if (rows.empty())
+        cleared_.pop_back();
+    if (cleared_.empty())
+        freeing_.stop();
 }
 
 void RepoTableModel::addRows(std::vector<RepoRecord> records)
@@ -163,6 +186,15 @@ void RepoTableModel::placeUpTo(int lastMarked)
     order_ = std::move(order);
     changePersistentIndexList(persistent, moved);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int RepoTableModel::placeOf(const QString& name) const
+{
+    const auto placedEnd = order_.begin() + placedCount_;
+    const auto at = std::upper_bound(order_.begin(), placedEnd, name, [this](const QString& arriving, int row) {
+        return ListView1Compare(arriving, rows_[row].record.name) < 0;
+    });
+    return int(at - order_.begin());
 }
 
 RepoRecord RepoTableModel::record(int row) const

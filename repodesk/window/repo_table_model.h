@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -49,12 +50,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    // Empties the table at once; the rows are freed soon after.
     void clear();
     // Appends the records unchecked, in the order given. A record with an empty mark puts
     // every row that arrived since the last mark at its place by name (equal names in
     // arrival order); rows after the last mark wait at the bottom for the next one. One
     // batch gives the same order as the same records added one at a time.
     void addRows(std::vector<RepoRecord> records);
+
+    // The table row a row of that name would take now among the placed rows.
+    int placeOf(const QString& name) const;
 
     RepoRecord record(int row) const;
     bool isChecked(int row) const;
@@ -85,10 +90,17 @@ private:
     const Row& rowAt(int row) const { return rows_[order_[row]]; }
     void placeUpTo(int lastMarked);
 
+    // Frees a slice of the rows of cleared tables.
+    void freeSome();
+
     const QWidget* view_;
     std::vector<Row> rows_;  // in arrival order: a row's index here never changes
     std::vector<int> order_; // table row -> index in rows_
     int placedCount_ = 0;    // the first rows of order_ stand at their place by name
+    // A cleared table's rows: freeing 100,000 at once would hold the window a tenth of a
+    // second, so they go a slice at a time between the window's events.
+    std::vector<std::vector<Row>> cleared_;
+    QTimer freeing_;
 };
 
 } // namespace repodesk

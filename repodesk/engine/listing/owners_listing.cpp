@@ -33,7 +33,7 @@ OwnersListing listOwners(HostingService& service, RunContext& run)
         }
         run.progress(number, 0, QStringLiteral("owners, page %1").arg(number));
         fetched.insert(address);
-        const Outcome outcome = callService([&] { return service.fetchPage(address); });
+        const Outcome outcome = callService([&] { return service.fetchPage(service.clients(), address); });
         if (!outcome.answered()) {
             listing.failure = QStringLiteral("owners failed: ") + outcome.failureLine;
             break;

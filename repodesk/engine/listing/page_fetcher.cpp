@@ -1,10 +1,17 @@
 #include "repodesk/engine/listing/page_fetcher.h"
 
 #include "repodesk/engine/http/request_gate.h"
+#include "repodesk/engine/run/batch_run.h"
+#include "repodesk/engine/run/in_flight.h"
 #include "repodesk/engine/run/run_context.h"
 #include "repodesk/engine/services/service.h"
 
-#include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace repodesk {
 
@@ -25,6 +32,27 @@ QString cutAfter(int number, const QString& next, const QString& listingAddress,
     if (number == kPageCeiling)
         return cut + QStringLiteral("the service announces still more pages");
     return {};
+}
+
+// Whether address is the page named: the same, or with its query items in another order
+// (a service may write its next-page links that way).
+bool samePage(const QString& address, const QString& named)
+{
+    if (address == named)
+        return true;
+    const QUrl one(address);
+    const QUrl other(named);
+    const auto items = [](const QUrl& url) {
+        auto list = QUrlQuery(url).queryItems(QUrl::FullyEncoded);
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    return one.adjusted(QUrl::RemoveQuery) == other.adjusted(QUrl::RemoveQuery) && items(one) == items(other);
+}
+
+QString cancelledAfter(int number)
+{
+    return QStringLiteral("listing cancelled after page %1: the pages after it were not fetched").arg(number);
 }
 
 } // namespace
@@ -80,43 +108,88 @@ bool PageFetcher::handOver(FetchedPage page)
 
 void PageFetcher::fetchAll()
 {
-    FetchEnd end;
-    int number = 1;
-    const auto cancelled = [&] {
-        end.cancelled =
-            QStringLiteral("listing cancelled after page %1: the pages after it were not fetched").arg(number - 1);
-    };
+    Chain chain;
+    chain.next = service_.firstPageAddress();
     try {
-        const QString address = service_.listingAddress();
-        QSet<QString> fetched;
-        QString pageAddress = service_.firstPageAddress();
-        for (; !pageAddress.isEmpty() && !stopped(); ++number) {
-            if (run_.stopRequested()) {
-                cancelled();
-                break;
-            }
-            run_.progress(0, 0, QStringLiteral("page %1").arg(number));
-            fetched.insert(pageAddress);
-            FetchedPage page{number, service_.fetchPage(pageAddress)};
-            page.redirected = page.answer.status >= 300 && page.answer.status < 400;
-            const QString next = page.redirected ? QString() : service_.nextPage(page.answer, number, pageAddress);
-            if (!next.isEmpty())
-                end.cut = cutAfter(number, next, address, fetched);
-            if (!handOver(std::move(page)))
-                break;
-            pageAddress = end.cut.isEmpty() ? next : QString();
+        while (!chain.next.isEmpty() && !stopped() && fetchRound(chain)) {
         }
     } catch (const WaitCancelled&) {
-        cancelled();
+        chain.end.cancelled = cancelledAfter(chain.number);
     } catch (...) {
-        end.failure = std::current_exception();
+        chain.end.failure = std::current_exception();
     }
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        end_ = std::move(end);
+        end_ = std::move(chain.end);
         finished_ = true;
     }
     changed_.notify_all();
+}
+
+bool PageFetcher::fetchRound(Chain& chain)
+{
+    QStringList addresses{chain.next};
+    const QString listing = service_.listingAddress();
+    for (const QString& address : std::as_const(chain.ahead))
+        if (sameOrigin(address, listing) && !chain.fetched.contains(address))
+            addresses << address;
+    const int first = chain.number + 1; // the number of addresses[0]
+    std::vector<std::optional<HttpResponse>> answers(std::size_t(addresses.size()));
+    std::vector<std::exception_ptr> failures(answers.size());
+
+    BatchSteps steps;
+    steps.count = int(addresses.size());
+    steps.inFlight = listingPagesInFlight(service_.account().kind);
+    steps.counted = false;
+    steps.progressText = [&](int index) { return QStringLiteral("page %1").arg(first + index); };
+    steps.send = [&](ServiceClients& clients, int index) {
+        if (stopped())
+            return;
+        try {
+            answers[std::size_t(index)] = service_.fetchPage(clients, addresses[index]);
+        } catch (const WaitCancelled&) {
+            throw;
+        } catch (...) {
+            failures[std::size_t(index)] = std::current_exception();
+        }
+    };
+    steps.report = [&](int index) {
+        // A page the page before did not name waits for a round of its own.
+        if (stopped() || !samePage(addresses[index], chain.next))
+            return ItemEnd::last;
+        chain.fetched.insert(chain.next);
+        if (failures[std::size_t(index)]) {
+            chain.end.failure = failures[std::size_t(index)];
+            chain.next.clear();
+            return ItemEnd::last;
+        }
+        if (!answers[std::size_t(index)])
+            return ItemEnd::last;
+        FetchedPage page{first + index, std::move(*answers[std::size_t(index)])};
+        return take(chain, std::move(page), addresses[index]) ? ItemEnd::succeeded : ItemEnd::last;
+    };
+    const BatchEnd end = runBatch(run_, service_.clients(), steps);
+    if (!end.notDone.empty()) {
+        chain.end.cancelled = cancelledAfter(chain.number);
+        return false;
+    }
+    return !chain.next.isEmpty() && !chain.end.failure;
+}
+
+bool PageFetcher::take(Chain& chain, FetchedPage page, const QString& address)
+{
+    chain.fetched.insert(address);
+    page.redirected = page.answer.status >= 300 && page.answer.status < 400;
+    const QString next = page.redirected ? QString() : service_.nextPage(page.answer, page.number, address);
+    if (!next.isEmpty())
+        chain.end.cut = cutAfter(page.number, next, service_.listingAddress(), chain.fetched);
+    const bool goesOn = !next.isEmpty() && chain.end.cut.isEmpty();
+    chain.ahead = goesOn ? service_.pagesAfter(page.answer, page.number, next, kPageCeiling) : QStringList();
+    chain.number = page.number;
+    chain.next = goesOn ? next : QString();
+    if (!handOver(std::move(page)))
+        chain.next.clear();
+    return !chain.next.isEmpty();
 }
 
 } // namespace repodesk

@@ -1,10 +1,15 @@
 #pragma once
-// The fetching side of a listing: a thread of its own asks the service for one page after
-// the other, following each answer's next-page address, while the listing reads the page
-// before. It holds at most one fetched page that the listing has not taken yet, so it stays
-// one request ahead. The paging ends where a server would keep it busy for ever: at a
-// redirect, a next page on another address or one already fetched, and at a ceiling.
+// The fetching side of a listing: a thread of its own asks the service for the pages,
+// following each answer's next-page address, while the listing reads the page before. Where
+// an answer names the pages after the next one, a few go out at once (runBatch), and each is
+// taken only once the page before it names it as next, so the pages come in order and the
+// paging is the one a page at a time gives. It holds at most one fetched page that the
+// listing has not taken yet. The paging ends where a server would keep it busy for ever: at
+// a redirect, a next page on another address or one already fetched, and at a ceiling.
 #include "repodesk/engine/http/http_client.h"
+
+#include <QSet>
+#include <QStringList>
 
 #include <condition_variable>
 #include <deque>
@@ -48,7 +53,21 @@ public:
     void stop();
 
 private:
+    // The pages taken so far, and where they go on.
+    struct Chain {
+        int number = 0;        // the pages handed over
+        QString next;          // the next page's address; empty once the paging has ended
+        QStringList ahead;     // the addresses of the pages after next, where the last page named them
+        QSet<QString> fetched; // the addresses of the pages taken
+        FetchEnd end;
+    };
+
     void fetchAll();
+    // Fetches next and the pages ahead of it a few at once, taking them while each follows
+    // the page before; false once the paging has ended.
+    bool fetchRound(Chain& chain);
+    // Hands a page over and moves the chain on; false when the paging ends with it.
+    bool take(Chain& chain, FetchedPage page, const QString& address);
     // Waits until the page can be handed over; false when stopped meanwhile.
     bool handOver(FetchedPage page);
     bool stopped();

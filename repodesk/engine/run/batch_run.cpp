@@ -22,6 +22,14 @@ void tally(BatchEnd& end, ItemEnd item)
         ++end.succeeded;
 }
 
+void showProgress(RunContext& run, const BatchSteps& steps, int done, const QString& text)
+{
+    if (steps.counted)
+        run.progress(done, steps.count, text);
+    else
+        run.progress(0, 0, text);
+}
+
 BatchEnd oneAfterAnother(RunContext& run, ServiceClients& clients, const BatchSteps& steps)
 {
     BatchEnd end;
@@ -32,7 +40,7 @@ BatchEnd oneAfterAnother(RunContext& run, ServiceClients& clients, const BatchSt
                 end.notDone.push_back(i);
             break;
         }
-        run.progress(i, steps.count, steps.progressText(i));
+        showProgress(run, steps, i, steps.progressText(i));
         try {
             steps.send(clients, i);
         } catch (const WaitCancelled&) {
@@ -41,7 +49,7 @@ BatchEnd oneAfterAnother(RunContext& run, ServiceClients& clients, const BatchSt
         }
         const ItemEnd item = steps.report(i);
         tally(end, item);
-        run.progress(end.done, steps.count, steps.progressText(i));
+        showProgress(run, steps, end.done, steps.progressText(i));
         if (item == ItemEnd::last)
             break;
     }
@@ -104,7 +112,7 @@ private:
             lastText_ = steps_.progressText(item);
             const QString text = lastText_;
             lock.unlock();
-            run_.progress(done, steps_.count, text);
+            showProgress(run_, steps_, done, text);
             State state = State::sent;
             std::exception_ptr failure;
             try {
@@ -150,7 +158,7 @@ private:
                 const QString text = lastText_;
                 const int done = end_.done;
                 lock.unlock();
-                run_.progress(done, steps_.count, text);
+                showProgress(run_, steps_, done, text);
                 lock.lock();
                 if (told == ItemEnd::last) {
                     ending_ = true;

@@ -23,7 +23,8 @@ enum class ItemEnd {
 
 struct BatchSteps {
     int count = 0;
-    int inFlight = 1; // items at once; 1: one after another, on the caller's thread and clients
+    int inFlight = 1;    // items at once; 1: one after another, on the caller's thread and clients
+    bool counted = true; // false: the progress shows only the text (a queue that grows as it goes)
     // The progress's text while item i goes out.
     std::function<QString(int)> progressText;
     // Item i's requests, on the given clients (a slot's own while others are in flight),

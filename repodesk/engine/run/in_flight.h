@@ -19,4 +19,10 @@ inline int migrationsInFlight(HostKind target)
 // bitbucket's commits requests of a listing.
 inline constexpr int kCommitsRequestsInFlight = 4;
 
+// A listing's pages whose addresses are known ahead; github asks for its reads one at a time too.
+inline int listingPagesInFlight(HostKind kind)
+{
+    return kind == HostKind::github ? 1 : 4;
+}
+
 } // namespace repodesk

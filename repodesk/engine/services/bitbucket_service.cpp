@@ -1,10 +1,13 @@
 // bitbucket: basic authentication on IdHTTP2 with the user part of "workspace,user",
-// pages by the answer's "next" member; emptiness asked of each repository's commits.
+// pages by the answer's "next" member (and by number up to its "size" ahead); emptiness
+// asked of each repository's commits.
 #include "repodesk/engine/accounts/kinds.h"
 #include "repodesk/engine/http/request_text.h"
 #include "repodesk/engine/services/paging.h"
 #include "repodesk/engine/services/request_bodies.h"
 #include "repodesk/engine/services/service_common.h"
+
+#include <algorithm>
 
 namespace repodesk {
 namespace {
@@ -63,8 +66,11 @@ public:
 
     QString listingAddress() const override { return workspaceAddress(account_) + QStringLiteral("?pagelen=100"); }
     void startListing() override { signIn(clients_.IdHTTP2, account_); }
-    HttpResponse fetchPage(const QString& address) override { return clients_.IdHTTP2.get(address); }
     QString nextPage(const HttpResponse& answer, int, const QString&) const override { return nextMember(answer.body); }
+    QStringList pagesAfter(const HttpResponse& answer, int number, const QString& next, int lastWanted) const override
+    {
+        return numberedPagesAfter(next, number + 1, std::min(lastPageMember(answer.body), lastWanted));
+    }
 
     CreationResult create(const NewRepository& repository) override
     {
@@ -93,6 +99,9 @@ public:
         result.outcome = callService([&] { return http.del(result.address); });
         return result;
     }
+
+protected:
+    HttpClient& pageClient(ServiceClients& clients) const override { return clients.IdHTTP2; }
 };
 
 } // namespace

@@ -1,10 +1,13 @@
 // gitea: "Authorization: token" on IdHTTP1 (never the token in an address), pages by
-// number while the Link header announces a next one; a migration target clones the
+// number while the Link header announces a next one (and up to its rel="last" ahead); a migration target clones the
 // source itself (/repos/migrate).
 #include "common/core/secret_mask.h"
 #include "repodesk/engine/http/request_text.h"
+#include "repodesk/engine/services/paging.h"
 #include "repodesk/engine/services/request_bodies.h"
 #include "repodesk/engine/services/service_common.h"
+
+#include <algorithm>
 
 namespace repodesk {
 namespace {
@@ -20,10 +23,20 @@ public:
         clients_.IdHTTP1.clearCustomHeaders();
         clients_.IdHTTP1.addCustomHeader(authorization());
     }
-    HttpResponse fetchPage(const QString& address) override { return clients_.IdHTTP1.get(address); }
     QString nextPage(const HttpResponse& answer, int number, const QString&) const override
     {
         return answer.header("Link").contains("rel=\"next\"") ? page(number + 1) : QString();
+    }
+    QStringList pagesAfter(const HttpResponse& answer, int number, const QString& next, int lastWanted) const override
+    {
+        if (next.isEmpty())
+            return {};
+        const int last =
+            std::min(pageNumberOf(relationLink(answer.header("Link"), QStringLiteral("last"), next)), lastWanted);
+        QStringList pages;
+        for (int later = number + 2; later <= last; ++later)
+            pages << page(later);
+        return pages;
     }
 
     CreationResult create(const NewRepository& repository) override

@@ -24,7 +24,6 @@ public:
         clients_.IdHTTP1.clearCustomHeaders();
         clients_.IdHTTP1.addCustomHeader(authorization());
     }
-    HttpResponse fetchPage(const QString& address) override { return clients_.IdHTTP1.get(address); }
     QString nextPage(const HttpResponse& answer, int, const QString& pageAddress) const override
     {
         return nextLink(answer.header("Link"), pageAddress);

@@ -6,7 +6,9 @@
 #include "repodesk/engine/services/paging.h"
 #include "repodesk/engine/services/request_bodies.h"
 #include "repodesk/engine/services/service_common.h"
+
 #include <QUrl>
+#include <algorithm>
 
 namespace repodesk {
 namespace {
@@ -29,10 +31,18 @@ public:
         clients_.IdHTTP1.clearCustomHeaders();
         clients_.IdHTTP1.addCustomHeader(authorization());
     }
-    HttpResponse fetchPage(const QString& address) override { return clients_.IdHTTP1.get(address); }
     QString nextPage(const HttpResponse& answer, int, const QString& pageAddress) const override
     {
         return nextLink(answer.header("Link"), pageAddress);
+    }
+    // gitlab names its last page (X-Total-Pages, rel="last") up to 10,000 projects.
+    QStringList pagesAfter(const HttpResponse& answer, int number, const QString& next, int lastWanted) const override
+    {
+        bool counted = false;
+        int last = answer.header("X-Total-Pages").toInt(&counted);
+        if (!counted)
+            last = pageNumberOf(relationLink(answer.header("Link"), QStringLiteral("last"), next));
+        return numberedPagesAfter(next, number + 1, std::min(last, lastWanted));
     }
 
     CreationResult create(const NewRepository& repository) override

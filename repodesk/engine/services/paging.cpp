@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace repodesk {
 
 using nlohmann::json;
@@ -28,9 +31,33 @@ QString nextMember(const QByteArray& body)
     return QString::fromStdString(next->get<std::string>());
 }
 
+int lastPageMember(const QByteArray& body)
+{
+    const QByteArray text = validUtf8(body);
+    auto keep = [](int depth, json::parse_event_t event, json& parsed) {
+        if (event != json::parse_event_t::key || depth != 1)
+            return true;
+        const std::string& key = parsed.get_ref<const std::string&>();
+        return key == "size" || key == "pagelen";
+    };
+    const json page = parseAnswer(std::string_view(text.constData(), text.size()), keep);
+    if (!page.is_object())
+        return 0;
+    const auto size = page.find("size");
+    const auto pagelen = page.find("pagelen");
+    if (size == page.end() || pagelen == page.end() || !size->is_number_unsigned() || !pagelen->is_number_unsigned())
+        return 0;
+    const std::uint64_t perPage = pagelen->get<std::uint64_t>();
+    if (perPage == 0)
+        return 0;
+    // Far beyond any page ceiling, and within an int.
+    const std::uint64_t last = (size->get<std::uint64_t>() + perPage - 1) / perPage;
+    return int(std::min<std::uint64_t>(last, 1u << 30));
+}
+
 // Link entries look like <address>; rel="next", <address>; rel="last"; a rel value
 // may name several relations separated by blanks.
-QString nextLink(const QByteArray& linkHeader, const QString& requestAddress)
+QString relationLink(const QByteArray& linkHeader, const QString& relation, const QString& requestAddress)
 {
     static const QRegularExpression entry(QStringLiteral("<([^>]*)>([^<]*)"));
     const QString header = QString::fromUtf8(linkHeader);
@@ -43,13 +70,48 @@ QString nextLink(const QByteArray& linkHeader, const QString& requestAddress)
             QString relations = trimmed.mid(4);
             relations.remove(QLatin1Char('"'));
             relations.remove(QLatin1Char(','));
-            if (relations.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QLatin1String("next")))
+            if (relations.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(relation))
                 // Encoded as it is sent: a blank or a control character in the answer stays
                 // %-encoded instead of making the address one that curl refuses.
                 return QUrl(requestAddress).resolved(QUrl(found.captured(1).trimmed())).toString(QUrl::FullyEncoded);
         }
     }
     return {};
+}
+
+QString nextLink(const QByteArray& linkHeader, const QString& requestAddress)
+{
+    return relationLink(linkHeader, QStringLiteral("next"), requestAddress);
+}
+
+namespace {
+
+// The "page" query item's value: after "?" or "&", up to the next "&" or "#".
+const QRegularExpression& pageItem()
+{
+    static const QRegularExpression item(QStringLiteral("([?&]page=)([0-9]{1,9})(?=[&#]|$)"));
+    return item;
+}
+
+} // namespace
+
+int pageNumberOf(const QString& address)
+{
+    const QRegularExpressionMatch found = pageItem().match(address);
+    return found.hasMatch() ? found.captured(2).toInt() : 0;
+}
+
+QStringList numberedPagesAfter(const QString& next, int nextNumber, int last)
+{
+    const QRegularExpressionMatch found = pageItem().match(next);
+    if (!found.hasMatch() || found.captured(2).toInt() != nextNumber)
+        return {};
+    const QString before = next.left(found.capturedStart(2));
+    const QString after = next.mid(found.capturedEnd(2));
+    QStringList pages;
+    for (int number = nextNumber + 1; number <= last; ++number)
+        pages << before + QString::number(number) + after;
+    return pages;
 }
 
 } // namespace repodesk

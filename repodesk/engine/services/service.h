@@ -14,6 +14,7 @@
 #include "repodesk/engine/http/request_gate.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -127,13 +128,19 @@ public:
     ServiceClients& clients() const { return clients_; }
 
     // Listing: the address shown, the first page's, the credentials for the pages,
-    // one page (transport failures raise), and the next page's address after it
-    // (empty at the last). The pages are fetched on a thread of their own.
+    // one page on the given clients (transport failures raise), and the next page's address
+    // after it (empty at the last). The pages are fetched on a thread of their own.
     virtual QString listingAddress() const = 0;
     virtual QString firstPageAddress() const { return listingAddress(); }
     virtual void startListing() = 0;
-    virtual HttpResponse fetchPage(const QString& address) = 0;
+    HttpResponse fetchPage(ServiceClients& clients, const QString& address) { return pageClient(clients).get(address); }
     virtual QString nextPage(const HttpResponse& answer, int page, const QString& pageAddress) const = 0;
+    // The addresses of the pages after next (page + 2 on) up to the last page the answer
+    // names, but not beyond page lastWanted; none where only each answer tells the next.
+    virtual QStringList pagesAfter(const HttpResponse&, int /*page*/, const QString& /*next*/, int /*lastWanted*/) const
+    {
+        return {};
+    }
     // Closes the connection kept open after the pages.
     void endListing() { clients_.IdHTTP1.disconnect(); }
 
@@ -146,6 +153,9 @@ public:
     virtual ImportResult importFrom(const ImportSource& source, const NewRepository& repository);
 
 protected:
+    // The client the listing's pages go on.
+    virtual HttpClient& pageClient(ServiceClients& clients) const { return clients.IdHTTP1; }
+
     Account account_;
     ServiceClients& clients_;
 };

@@ -26,6 +26,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -113,6 +114,34 @@ TEST_F(TableTest, UnmarkedRowStaysAtTheBottomUntilTheNextMark)
     add(3, "gamma", true);
     add(4, "alpha", std::nullopt);
     EXPECT_EQ(window.column(1), (QStringList{"beta", "gamma", "zeta", "alpha"}));
+}
+
+// Where a page's rows would fall tells whether they are in sight: after equal names, among placed rows.
+TEST_F(TableTest, PlaceOfANameIsWhereAMarkedRowWouldGo)
+{
+    add(1, "beta", false);
+    add(2, "delta", false);
+    add(3, "zeta", std::nullopt); // unplaced: no row goes after it
+    for (const auto& [name, place] : {std::pair{"alpha", 0}, {"Beta", 1}, {"charlie", 1}, {"omega", 2}})
+        EXPECT_EQ(table.placeOf(name), place) << name;
+}
+
+// The rows of a large table are freed after the table shows empty, a slice at a time.
+TEST_F(TableTest, ClearingShowsEmptyAtOnceAndTakesTheNextRows)
+{
+    std::vector<RepoRecord> many;
+    for (int position = 1; position <= 5000; ++position)
+        many.push_back(record(position, QStringLiteral("r%1").arg(position), false));
+    table.addRows(many);
+    table.clear();
+    EXPECT_EQ(table.rowCount(), 0);
+    add(1, "next", true);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.column(1), QStringList{"next"});
+    table.clear();
+    EXPECT_EQ(table.rowCount(), 0);
 }
 
 // Rows arrive a page at a time; the order must not depend on how they were cut into batches.
@@ -693,9 +722,12 @@ TEST(HostedListing, GiteaAccountOf120RepositoriesTakesThreePagesOf50)
     hosted.list();
     EXPECT_EQ(hosted.window->table().rowCount(), 120);
     EXPECT_EQ(hosted.caption("Label3"), "120");
-    EXPECT_EQ(hosted.requestTargets(), (std::vector<std::string>{"/gitea/api/v1/user/repos?page=1&limit=50",
-                                                                 "/gitea/api/v1/user/repos?page=2&limit=50",
-                                                                 "/gitea/api/v1/user/repos?page=3&limit=50"}));
+    // Pages 2 and 3 go out at once: the server may take either first.
+    std::vector<std::string> targets = hosted.requestTargets();
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"/gitea/api/v1/user/repos?page=1&limit=50",
+                                                 "/gitea/api/v1/user/repos?page=2&limit=50",
+                                                 "/gitea/api/v1/user/repos?page=3&limit=50"}));
 }
 
 // 100 a page, github's most.

@@ -67,6 +67,12 @@ protected:
     {
         return QTest::qWaitFor([&] { return status() == text; }, 60000);
     }
+    // Page number or a later one on its way: several go out at once, so "page 2" may be gone already.
+    bool waitForPageFrom(int number)
+    {
+        return QTest::qWaitFor([&] { return status().startsWith("page ") && status().mid(5).toInt() >= number; },
+                               60000);
+    }
     void pagesLate(int milliseconds)
     {
         Fault late{FaultType::Delay, "/user/repos?page="};
@@ -87,13 +93,13 @@ TEST_F(RunWindow, CancelInTheMiddleOfAListingKeepsThePagesFetched)
     EXPECT_TRUE(control<QPushButton>("Cancel")->isVisible());
     EXPECT_EQ(form->cursor().shape(), Qt::BusyCursor);
 
-    ASSERT_TRUE(waitForStatus("page 3"));
+    ASSERT_TRUE(waitForPageFrom(3));
     EXPECT_GT(paints.paints, 0) << "the window did not repaint while the pages came";
     // The rows of the pages in come while the next ones are asked for.
     EXPECT_TRUE(QTest::qWaitFor([&] { return testing::tableRows(*form) >= 100; }, 5000));
     EXPECT_TRUE(form->isRunning());
-    // The page in flight: the one the status line names, or the next one when the work
-    // moved on before the window showed it.
+    // The last page asked for: the one the status line names, or a later one of the few in
+    // flight at once when the work moved on before the window showed it.
     const int pageInFlight = status().mid(5).toInt();
     QTest::mouseClick(control<QPushButton>("Cancel"), Qt::LeftButton);
     QElapsedTimer sinceCancel;
@@ -101,10 +107,10 @@ TEST_F(RunWindow, CancelInTheMiddleOfAListingKeepsThePagesFetched)
     waitForRun(*form);
     ::testing::Test::RecordProperty("milliseconds_from_cancel_to_end", int(sinceCancel.elapsed()));
 
-    // Only the request in flight was answered; nothing was asked for after it.
+    // Only the requests in flight were answered (4 at once); nothing was asked for after them.
     const int pages = sentWith("/user/repos?page=");
     EXPECT_GE(pages, pageInFlight);
-    EXPECT_LE(pages, pageInFlight + 1);
+    EXPECT_LE(pages, pageInFlight + 4);
     EXPECT_LT(pages, kPages);
     EXPECT_EQ(testing::tableRows(*form), pages * 50);
     EXPECT_EQ(memo("Memo2").last(),
@@ -119,7 +125,7 @@ TEST_F(RunWindow, EscapeStopsAListingAsCancelDoes)
     pagesLate(300);
     select("gitea-main");
     form->ListClick();
-    ASSERT_TRUE(waitForStatus("page 2"));
+    ASSERT_TRUE(waitForPageFrom(2));
     QTest::keyClick(form.get(), Qt::Key_Escape);
     waitForRun(*form);
     EXPECT_LT(sentWith("/user/repos?page="), kPages);
@@ -131,7 +137,7 @@ TEST_F(RunWindow, AClickDuringARunDoesNotFireAfterIt)
     pagesLate(200);
     select("gitea-main");
     form->ListClick();
-    ASSERT_TRUE(waitForStatus("page 2"));
+    ASSERT_TRUE(waitForPageFrom(2));
     for (const char* name : {"List", "Create", "Delete", "Migrate"}) {
         QPushButton* button = control<QPushButton>(name);
         EXPECT_FALSE(button->isEnabled()) << name;

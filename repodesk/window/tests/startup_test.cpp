@@ -173,6 +173,25 @@ TEST_F(StartUp, SelectingAnAccountMovesTheCurrentAccountAndKind)
     EXPECT_EQ(control<QLineEdit>(*form, "Prefix")->text(), "gitlab");
 }
 
+// Its Japanese text takes a fallback font: it comes once the window shows, and a description
+// given before stays.
+TEST_F(StartUp, TheDefaultDescriptionComesOnceTheWindowShows)
+{
+    writePlain(recordLines(kLabelCases));
+    auto form = start();
+    auto* description = control<QLineEdit>(*form, "LabeledEdit2");
+    EXPECT_TRUE(description->text().isEmpty());
+    form->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !description->text().isEmpty(); }, 5000));
+    EXPECT_EQ(description->text(), QString::fromUtf8("何か説明を書いておく"));
+
+    auto given = start();
+    control<QLineEdit>(*given, "LabeledEdit2")->setText("mine");
+    given->show();
+    QTest::qWait(50);
+    EXPECT_EQ(control<QLineEdit>(*given, "LabeledEdit2")->text(), "mine");
+}
+
 TEST_F(StartUp, PlainFileIsPreferredOverTheEncipheredOne)
 {
     writePlain(recordLines({kLabelCases[1]}));
