@@ -42,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         const bool added = pages.add(page);
         repodesk::nextMember(page);
+        // A page count from a hostile size stays a page number the listing can hold.
+        if (const int last = repodesk::lastPageMember(page); last < 0 || last > (1 << 30))
+            std::abort();
         nlohmann::json parsed = pages.takePage();
         repodesk::JsonText listing =
             parsed.is_discarded() ? repodesk::JsonText() : repodesk::JsonText(std::move(parsed));

@@ -51,7 +51,8 @@ int lastPageMember(const QByteArray& body)
     if (perPage == 0)
         return 0;
     // Far beyond any page ceiling, and within an int.
-    const std::uint64_t last = (size->get<std::uint64_t>() + perPage - 1) / perPage;
+    const std::uint64_t items = size->get<std::uint64_t>();
+    const std::uint64_t last = items / perPage + (items % perPage != 0 ? 1 : 0);
     return int(std::min<std::uint64_t>(last, 1u << 30));
 }
 

@@ -92,6 +92,28 @@ TEST(ListingPages, BitbucketPagesKeepTheirValuesAndNameTheNextPage)
 }
 
 // A server announcing the same page again would otherwise be fetched for ever.
+// bitbucket's last page from its size and pagelen members; 0 where the answer does not say.
+TEST(ListingPages, BitbucketsLastPageComesFromSizeAndPagelen)
+{
+    const struct {
+        const char* body;
+        int last;
+    } rows[] = {
+        {R"({"size":250,"pagelen":100,"values":[]})", 3},
+        {R"({"size":200,"pagelen":100})", 2},
+        {R"({"size":0,"pagelen":100})", 0},
+        {R"({"pagelen":100})", 0},
+        {R"({"size":250,"pagelen":0})", 0},
+        {R"({"size":-5,"pagelen":100})", 0},
+        {R"({"size":"250","pagelen":100})", 0},
+        {R"({"values":[{"size":250,"pagelen":10}]})", 0},
+        {R"({"size":18446744073709551615,"pagelen":100})", 1 << 30},
+        {"not json", 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(lastPageMember(row.body), row.last) << row.body;
+}
+
 TEST(ListingPages, APageOfRepositoriesAlreadyListedAddsNothing)
 {
     ListingPages pages;
