@@ -30,15 +30,20 @@ struct Remote : ::testing::Test {
         seed = nlohmann::json::parse(seedFile.readAll().toStdString());
     }
 
-    // The names the seed gives the account of this label ("hostsim-<kind>-<login>").
+    // The names the seed gives the account of this label ("hostsim-<kind>-<login>") that its
+    // own listing holds: gitlab's and bitbucket's hold neither a group's nor another workspace's.
     QSet<QString> seededNames(const QString& label) const
     {
         QSet<QString> names;
         for (const auto& account : seed.at("accounts")) {
-            const QString seededLabel = QString::fromStdString("hostsim-" + account.at("kind").get<std::string>() +
-                                                               "-" + account.at("login").get<std::string>());
-            if (seededLabel == label)
-                for (const auto& repository : account.at("repositories"))
+            const std::string kind = account.at("kind").get<std::string>();
+            const QString seededLabel =
+                QString::fromStdString("hostsim-" + kind + "-" + account.at("login").get<std::string>());
+            if (seededLabel != label)
+                continue;
+            const bool ownOnly = kind == "gitlab" || kind == "bitbucket";
+            for (const auto& repository : account.at("repositories"))
+                if (!ownOnly || !repository.contains("owner"))
                     names.insert(QString::fromStdString(repository.at("name").get<std::string>()));
         }
         return names;
