@@ -307,16 +307,7 @@ TEST_F(TargetOwner, GithubMakesTheEmptyRepositoryInTheOrganisation)
     EXPECT_NE(result.address.indexOf("/repos/crew/gitlab-own/import"), -1) << result.address.toStdString();
 }
 
-// A migration that only needs the outcome: no window, no stop.
-class QuietRun : public RunContext {
-public:
-    bool stopRequested() const override { return false; }
-    void toWindow(std::function<void()> show) override { show(); }
-    void askWindow(std::function<void()> show) override { show(); }
-    void progress(int, int, const QString&) override {}
-    gitrun::RunStop* gitStop() override { return nullptr; }
-};
-
+// A migration whose outcome is all the test reads.
 class QuietMigration : public MigrationView {
 public:
     void sameServerRefused(const QString&) override {}
@@ -341,7 +332,7 @@ TEST_F(TargetOwner, AFailedGitCopyDeletesOnlyWhatItMadeInTheOrganisation)
     server.addFault({hostsim::FaultType::Status500, "/git/gitlab/lab/own"});
     server.clearRequests();
 
-    QuietRun run;
+    DirectRun run;
     QuietMigration view;
     const MigrationItem item{"own", QString::fromStdString(server.cloneUrl(Kind::Gitlab, "lab", "own")), "d", "own"};
     const MigrationOutcome outcome = migrateItem({source, target, "gitlab", true, true}, item, *clients, run, view);
