@@ -3,6 +3,7 @@
 // 100), next to the same HTTP requests made alone with the same client, in turns; then the
 // account's own listing of 10,000 projects the same way, to compare. Peak memory at the end.
 // Prints figures; asserts nothing.
+#include "bench/listing/measures.h"
 #include "hostsim/server.h"
 #include "repodesk/engine/listing/listing_run.h"
 #include "repodesk/engine/listing/owners_listing.h"
@@ -15,10 +16,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
+
+using bench::median;
+using bench::peakMegabytes;
+using bench::secondsSince;
 
 constexpr int kProjects = 10000;
 constexpr int kRuns = 5;
@@ -41,24 +45,6 @@ hostsim::Seed seed()
         account.repositories.push_back(repository);
     }
     return {{account}};
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The listing's pages from first on, following the Link header, answers left unread.

@@ -1,15 +1,12 @@
 #pragma once
 // What the listing benchmarks share: the benchmark account, one listing through the real
-// window watched by a timer probe on the window's thread, the process's processor time and
-// peak memory, medians.
+// window watched by a timer probe on the window's thread, and the measures of measures.h.
+#include "bench/listing/measures.h"
 #include "hostsim/server.h"
 #include "repodesk/window/Unit1.h"
 
 #include <QAbstractItemModel>
 #include <QPushButton>
-
-#include <chrono>
-#include <vector>
 
 namespace bench {
 
@@ -24,11 +21,5 @@ struct Listing {
 };
 
 Listing listThroughWindow(repodesk::TForm1& form, QPushButton* list, const QAbstractItemModel* table);
-
-// Processor time of the whole process (every thread, the simulator's too), user and system.
-double processorSeconds();
-double peakMegabytes();
-double secondsSince(std::chrono::steady_clock::time_point start);
-double median(std::vector<double> values);
 
 } // namespace bench
