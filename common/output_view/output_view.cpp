@@ -62,11 +62,19 @@ void OutputView::appendLine(const QString& line)
     textAppended();
 }
 
+void OutputView::appendLines(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    text_.endLine();
+    text_.append(codePage_.fromUnicode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
+    textAppended();
+}
+
 void OutputView::setLines(const QStringList& lines)
 {
     clear();
-    for (const QString& line : lines)
-        appendLine(line);
+    appendLines(lines);
 }
 
 void OutputView::clear()

@@ -51,6 +51,8 @@ public:
     void endLine();
     // Text lines, for logs: each one becomes a line of its own, kept in the code page.
     void appendLine(const QString& line);
+    // The same as appending each line, converted in one go: a listing's thousands of lines.
+    void appendLines(const QStringList& lines);
     void setLines(const QStringList& lines);
     void clear();
 

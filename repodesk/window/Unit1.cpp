@@ -31,7 +31,7 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     table_ = new RepoTableModel(ui->ListView1, this);
     listingFeed_ = new ListingFeed(
         common::guarded([this](const ListingPagesShown& pages) { showListingRows(pages); }),
-        [this](const ListingRows& rows) { return rowsInSight(rows); }, this);
+        [this](const PageShown& page) { return rowsInSight(page); }, this);
     common::setFormFont(this, QStringLiteral("Tahoma"), 11);
     // The form's size is where the window starts; the layouts let it grow and shrink.
     resize(1062, 532);

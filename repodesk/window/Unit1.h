@@ -18,7 +18,6 @@
 #include "repodesk/engine/listing/listing_run.h"
 #include "repodesk/engine/migration/migration_run.h"
 #include "repodesk/engine/services/service.h"
-#include "repodesk/window/display_batch.h"
 #include "repodesk/window/listing_feed.h"
 #include "repodesk/window/operation_run.h"
 #include "repodesk/window/repo_record.h"
@@ -157,7 +156,8 @@ private:
     // The work of the operations, on the run's thread: they hand the window what to show.
     // False for the unknown kind, whose labels it shows.
     bool showListingStart(const Account& account);
-    void listOn(RunContext& run, int index, const Account& account);
+    // listed: the account as the credentials name it (account may be in one of its owners).
+    void listOn(RunContext& run, int index, const Account& account, const Account& listed);
     void showAccountBoxes(const Account& account);
     class DeletionShown; // the window as a deletion queue's view
     MigrationJob migrationJob() const;
@@ -167,9 +167,7 @@ private:
     // A page's rows as they arrive (the first page's start the table and Memo1 again), then the end.
     void showListingRows(const ListingPagesShown& pages);
     // Whether a page's rows would fall among the table's rows in sight (or the first page's).
-    bool rowsInSight(const ListingRows& rows) const;
-    // ownRepository: the listed account's own; the details name the owner of any other.
-    RepoRecord showRepository(const ListedRepository& repository, bool ownRepository);
+    bool rowsInSight(const PageShown& page) const;
     void showListingEnd(const ListingResult& result);
     // True when the service confirmed the creation. base: the account's base address.
     bool showCreation(HostKind kind, const QString& base, const CreationResult& result);
@@ -205,8 +203,7 @@ private:
 
     HostKind responseKind_ = HostKind::unknown;
     bool selectAllToggle_ = false;
-    bool shownOnce_ = false;    // the window has shown: what it did not need at first is set up
-    DisplayBatch displayBatch_; // Memo1 and the labels while a listing runs
+    bool shownOnce_ = false; // the window has shown: what it did not need at first is set up
 
     std::function<bool()> deleteChordHeld_;
     bool migrateEnabled_ = true;

@@ -91,7 +91,7 @@ void TForm1::DeleteClick()
     }
     const int index = currentAccount_;
     const Account account = chosenAccount(index);
-    startRun([this, queue, index, account](RunContext& run) {
+    startRun([this, queue, index, account, listed = accounts_.at(index)](RunContext& run) {
         const std::unique_ptr<HostingService> service = makeService(account, clients_);
         DeletionShown view(*this, run);
         deleteEach(*service, queue, run, view);
@@ -106,7 +106,7 @@ void TForm1::DeleteClick()
                 showAccountBoxes(account);
         });
         if (*known && !run.stopRequested())
-            listOn(run, index, account);
+            listOn(run, index, account, listed);
     });
 }
 

@@ -5,21 +5,13 @@
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/services/request_bodies.h"
 #include "repodesk/window/Unit1.h"
+#include "repodesk/window/page_shown.h"
 #include "repodesk/window/repo_table_model.h"
 #include "ui_Unit1.h"
 
 #include <algorithm>
 
 namespace repodesk {
-
-namespace {
-
-QString trueOrFalse(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-} // namespace
 
 void TForm1::ListClick()
 {
@@ -31,7 +23,9 @@ void TForm1::ListClick()
         showAccountBoxes(account);
         return;
     }
-    startRun([this, index, account](RunContext& run) { listOn(run, index, account); });
+    startRun([this, index, account, listed = accounts_.at(index)](RunContext& run) {
+        listOn(run, index, account, listed);
+    });
 }
 
 bool TForm1::showListingStart(const Account& account)
@@ -52,13 +46,14 @@ bool TForm1::showListingStart(const Account& account)
     return true;
 }
 
-void TForm1::listOn(RunContext& run, int index, const Account& account)
+void TForm1::listOn(RunContext& run, int index, const Account& account, const Account& listed)
 {
     run.toWindow([this, index] { listingAccount_ = index; });
     const std::unique_ptr<HostingService> service = makeService(account, clients_);
-    const auto showRows = [this, &run](ListingRows rows) {
-        auto shared = std::make_shared<const ListingRows>(std::move(rows));
-        run.toWindow([this, shared] { listingFeed_->add(shared); });
+    const ListingLabels labels{ui->Label2, ui->Label5, ui->Label3};
+    const auto showRows = [this, &run, &listed, labels](const ListingRows& rows) {
+        auto page = std::make_shared<PageShown>(pageShown(rows, listed, labels));
+        run.toWindow([this, page] { listingFeed_->add(page); });
     };
     auto result = std::make_shared<const ListingResult>(listAccount(*service, clients_, run, showRows));
     run.toWindow([this, account, result] {
@@ -75,33 +70,33 @@ void TForm1::showAccountBoxes(const Account& account)
 
 void TForm1::showListingRows(const ListingPagesShown& pages)
 {
-    DisplayBatch::Scope display(displayBatch_, ui->Memo1);
-    std::vector<RepoRecord> records;
-    const Account listed = accounts_.at(listingAccount_);
-    for (const std::shared_ptr<const ListingRows>& rows : pages) {
-        if (rows->first) {
-            responseKind_ = rows->responseKind;
-            displayBatch_.replaceAll(QString());
+    DisplayBatch display;
+    std::vector<TableRow> rows;
+    for (const std::shared_ptr<PageShown>& page : pages) {
+        if (page->first) {
+            responseKind_ = page->responseKind;
+            display.replaceAll(QString());
             table_->clear();
-            records.clear();
+            rows.clear();
             listedAccount_ = listingAccount_;
         }
-        for (const ListedRepository& repository : rows->repositories)
-            records.push_back(showRepository(repository, ownedByAccount(repository, listed)));
+        display.add(std::move(page->display));
+        rows.insert(rows.end(), std::make_move_iterator(page->rows.begin()), std::make_move_iterator(page->rows.end()));
     }
-    table_->addRows(std::move(records));
+    display.showIn(ui->Memo1);
+    table_->addRows(std::move(rows));
 }
 
-bool TForm1::rowsInSight(const ListingRows& rows) const
+bool TForm1::rowsInSight(const PageShown& page) const
 {
     const QTreeView* view = ui->ListView1;
     const QModelIndex top = view->indexAt(QPoint(0, 0));
     const QModelIndex bottom = view->indexAt(QPoint(0, view->viewport()->height() - 1));
     // A table that does not fill its view yet shows whatever comes.
-    if (rows.first || !top.isValid() || !bottom.isValid())
+    if (page.first || !top.isValid() || !bottom.isValid())
         return true;
-    return std::any_of(rows.repositories.begin(), rows.repositories.end(), [&](const ListedRepository& repository) {
-        const int place = table_->placeOf(repository.name);
+    return std::any_of(page.rows.begin(), page.rows.end(), [&](const TableRow& row) {
+        const int place = table_->placeOf(row.record.name);
         return place >= top.row() && place <= bottom.row();
     });
 }
@@ -121,68 +116,6 @@ void TForm1::showListingEnd(const ListingResult& result)
         ui->Memo1->appendLine(result.cut);
     if (!result.cancelled.isEmpty())
         ui->Memo2->appendLine(result.cancelled);
-}
-
-RepoRecord TForm1::showRepository(const ListedRepository& repository, bool ownRepository)
-{
-    const QString position = QString::number(repository.position);
-    displayBatch_.addLine(QString());
-    displayBatch_.addLine(position + QString(40, QLatin1Char('-')));
-    displayBatch_.addLine(QStringLiteral("name: ") + shownLine(repository.name));
-    RepoRecord row;
-    row.caption = position;
-    row.name = repository.name;
-    row.owner = repository.owner.value_or(QString());
-    row.slug = repository.slug;
-    row.markedOn = repository.markedOn;
-    // Only where it is not the account's own: a listing holds others' repositories too.
-    if (!ownRepository)
-        displayBatch_.addLine(QStringLiteral("owner: ") + shownLine(row.owner));
-    if (repository.markedOn)
-        displayBatch_.addLine(repository.markedOn->isEmpty()
-                                  ? QStringLiteral("marked for deletion")
-                                  : QStringLiteral("marked for deletion: ") + shownLine(*repository.markedOn));
-
-    if (repository.probe || repository.probeFailed) {
-        displayBatch_.setCaption(ui->Label2, QStringLiteral("bitbucket"));
-        if (repository.probeFailed)
-            return row;
-        // Each commits answer replaces the log, as it always has.
-        displayBatch_.replaceAll(shownText(answerText(repository.probe->answer.body)));
-        row.empty = repository.probe->empty;
-    } else if (repository.empty) {
-        displayBatch_.setCaption(ui->Label5, repository.emptyShown);
-        displayBatch_.addLine(QStringLiteral("empty: ") + trueOrFalse(*repository.empty));
-        row.empty = repository.empty;
-    }
-
-    if (!repository.cloneUrl)
-        return row;
-    displayBatch_.addLine(QStringLiteral("clone_url: ") + shownLine(*repository.cloneUrl));
-    row.clone_url = *repository.cloneUrl;
-    if (!repository.description)
-        return row;
-    displayBatch_.addLine(QStringLiteral("description: ") + shownLine(*repository.description));
-    row.description = *repository.description;
-    if (repository.path) {
-        displayBatch_.addLine(QStringLiteral("path: ") + shownLine(*repository.path));
-        row.path = *repository.path;
-    }
-    if (repository.id) {
-        displayBatch_.addLine(QStringLiteral("id: ") + *repository.id);
-        row.id = *repository.id;
-    }
-    if (!repository.date)
-        return row;
-    displayBatch_.addLine(QStringLiteral("date: ") + shownLine(*repository.date));
-    if (!repository.privateShown)
-        return row;
-    displayBatch_.addLine(QStringLiteral("private: ") + shownLine(*repository.privateShown));
-    if (!repository.complete)
-        return row;
-    displayBatch_.addLine(QStringLiteral("clone_url: ") + shownLine(*repository.cloneUrl));
-    displayBatch_.setCaption(ui->Label3, position);
-    return row;
 }
 
 } // namespace repodesk

@@ -5,17 +5,6 @@
 
 namespace repodesk {
 
-DisplayBatch::Scope::Scope(DisplayBatch& batch, common::OutputView* memo) : batch_(batch), memo_(memo)
-{
-    ++batch_.depth_;
-}
-
-DisplayBatch::Scope::~Scope()
-{
-    if (--batch_.depth_ == 0)
-        batch_.show(memo_);
-}
-
 void DisplayBatch::addLine(const QString& line)
 {
     lines_ << line;
@@ -39,17 +28,27 @@ void DisplayBatch::setCaption(QLabel* label, const QString& text)
     captions_.emplace_back(label, text);
 }
 
-void DisplayBatch::show(common::OutputView* memo)
+void DisplayBatch::add(DisplayBatch&& later)
+{
+    if (later.replace_) {
+        lines_ = std::move(later.lines_);
+        replace_ = true;
+    } else {
+        lines_ += std::move(later.lines_);
+    }
+    for (auto& [label, caption] : later.captions_)
+        setCaption(label, caption);
+    later = {};
+}
+
+void DisplayBatch::showIn(common::OutputView* memo)
 {
     for (const auto& [label, caption] : captions_)
         common::setCaption(label, caption);
     if (replace_)
         memo->clear();
-    for (const QString& line : lines_)
-        memo->appendLine(line);
-    lines_.clear();
-    captions_.clear();
-    replace_ = false;
+    memo->appendLines(lines_);
+    *this = {};
 }
 
 } // namespace repodesk

@@ -1,8 +1,7 @@
 #pragma once
-// A listing writes thousands of lines to Memo1 and a caption per repository to its
-// labels. Each caption change lays the label out again, so while a Scope is open the
-// lines and captions are gathered and shown in one go when the outermost Scope closes
-// (also when an exception leaves it, so nothing written before a failure is lost).
+// A listing writes thousands of lines to Memo1 and a caption per repository to its labels.
+// Each caption change lays the label out again and each line costs a conversion, so a page's
+// lines and captions are gathered (on the listing's thread) and shown in one go.
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -18,28 +17,17 @@ namespace repodesk {
 
 class DisplayBatch {
 public:
-    class Scope {
-    public:
-        Scope(DisplayBatch& batch, common::OutputView* memo);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        DisplayBatch& batch_;
-        common::OutputView* memo_;
-    };
-
     void addLine(const QString& line);
     // The memo's whole text becomes text (empty text: no lines at all).
     void replaceAll(const QString& text);
-    // The label's caption, as common::setCaption sets it.
+    // The label's caption, as common::setCaption sets it. Only named here: shown by showIn.
     void setCaption(QLabel* label, const QString& text);
+    // What a later batch gathered, as if it had been written here.
+    void add(DisplayBatch&& later);
+    // Shows what was gathered, on the window's thread, and starts empty again.
+    void showIn(common::OutputView* memo);
 
 private:
-    void show(common::OutputView* memo);
-
-    int depth_ = 0;
     bool replace_ = false; // the memo's earlier text goes
     QStringList lines_;
     std::vector<std::pair<QLabel*, QString>> captions_;

@@ -13,17 +13,17 @@ constexpr int kInSightMs = 40; // rows in sight, after the last showing
 } // namespace
 
 ListingFeed::ListingFeed(std::function<void(const ListingPagesShown&)> show,
-                         std::function<bool(const ListingRows&)> inSight, QObject* parent)
+                         std::function<bool(const PageShown&)> inSight, QObject* parent)
     : QObject(parent), show_(std::move(show)), inSight_(std::move(inSight))
 {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &ListingFeed::showWaiting);
 }
 
-void ListingFeed::add(std::shared_ptr<const ListingRows> rows)
+void ListingFeed::add(std::shared_ptr<PageShown> page)
 {
-    const bool seen = !soon_ && timer_.isActive() && inSight_(*rows);
-    waiting_.push_back(std::move(rows));
+    const bool seen = !soon_ && timer_.isActive() && inSight_(*page);
+    waiting_.push_back(std::move(page));
     if (!timer_.isActive()) {
         showWaiting();
     } else if (seen) {

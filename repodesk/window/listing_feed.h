@@ -5,7 +5,7 @@
 // every 250 ms, so the window repaints a few times a second however fast the service
 // answers; rows that would fall among the rows in sight are shown within 40 ms, and a slow
 // service's pages still show as they come.
-#include "repodesk/engine/listing/listing_run.h"
+#include "repodesk/window/page_shown.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -16,7 +16,7 @@
 
 namespace repodesk {
 
-using ListingPagesShown = std::vector<std::shared_ptr<const ListingRows>>;
+using ListingPagesShown = std::vector<std::shared_ptr<PageShown>>;
 
 class ListingFeed : public QObject {
     Q_OBJECT
@@ -24,10 +24,10 @@ class ListingFeed : public QObject {
 public:
     // show: shows pages in the order they arrived. inSight: whether a page's rows would
     // fall among the rows the table shows now.
-    ListingFeed(std::function<void(const ListingPagesShown&)> show, std::function<bool(const ListingRows&)> inSight,
+    ListingFeed(std::function<void(const ListingPagesShown&)> show, std::function<bool(const PageShown&)> inSight,
                 QObject* parent = nullptr);
 
-    void add(std::shared_ptr<const ListingRows> rows);
+    void add(std::shared_ptr<PageShown> page);
     // Shows what waits now (the listing ended).
     void flush();
 
@@ -35,7 +35,7 @@ private:
     void showWaiting();
 
     std::function<void(const ListingPagesShown&)> show_;
-    std::function<bool(const ListingRows&)> inSight_;
+    std::function<bool(const PageShown&)> inSight_;
     QTimer timer_;
     QElapsedTimer sinceShown_;
     bool soon_ = false; // rows in sight wait: the timer runs short

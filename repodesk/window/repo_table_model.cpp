@@ -27,6 +27,12 @@ constexpr std::size_t kFreedAtOnce = 2000;
 
 } // namespace
 
+TableRow::TableRow(RepoRecord shown)
+    : record(std::move(shown)), shownName(shownLine(record.name)), shownCloneUrl(shownLine(record.clone_url)),
+      shownDescription(shownLine(record.description)), shownOwner(shownLine(record.owner))
+{
+}
+
 RepoTableModel::RepoTableModel(const QWidget* view, QObject* parent) : QAbstractTableModel(parent), view_(view)
 {
     freeing_.setInterval(0);
@@ -114,32 +120,26 @@ void RepoTableModel::clear()
 
 void RepoTableModel::freeSome()
 {
-    std::vector<Row>& rows = cleared_.back();
-    rows.resize(rows.size() - std::min(rows.size(), kFreedAtOnce));
+    Rows& rows = cleared_.back();
+    rows.erase(rows.end() - std::ptrdiff_t(std::min(rows.size(), kFreedAtOnce)), rows.end());
     if (rows.empty())
         cleared_.pop_back();
     if (cleared_.empty())
         freeing_.stop();
 }
 
-void RepoTableModel::addRows(std::vector<RepoRecord> records)
+void RepoTableModel::addRows(std::vector<TableRow> rows)
 {
-    if (records.empty())
+    if (rows.empty())
         return;
     const int first = rowCount();
     int lastMarked = -1;
-    beginInsertRows(QModelIndex(), first, first + int(records.size()) - 1);
-    for (RepoRecord& record : records) {
-        if (record.empty)
+    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    for (TableRow& row : rows) {
+        if (row.record.empty)
             lastMarked = int(order_.size());
-        Row row;
-        row.shownName = shownLine(record.name);
-        row.shownCloneUrl = shownLine(record.clone_url);
-        row.shownDescription = shownLine(record.description);
-        row.shownOwner = shownLine(record.owner);
-        row.record = std::move(record);
         order_.push_back(int(rows_.size()));
-        rows_.push_back(std::move(row));
+        rows_.emplace_back(std::move(row));
     }
     endInsertRows();
     if (lastMarked >= 0)

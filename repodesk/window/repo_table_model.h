@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QString>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -25,6 +26,19 @@ namespace repodesk {
 // table's base colour to its text colour. Silver (192, 192, 192) on black-on-white,
 // a mid grey under light text on a dark base: distinct, and readable on both.
 QColor emptyNameBackground(const QPalette& palette);
+
+// A row as the table shows it: the record, and its texts made safe to show (requests take the
+// record as the service gave it). Made wherever the record is, so a listing's thread can make
+// them and the window only takes them.
+struct TableRow {
+    TableRow(RepoRecord record);
+
+    RepoRecord record;
+    QString shownName;
+    QString shownCloneUrl;
+    QString shownDescription;
+    QString shownOwner;
+};
 
 class RepoTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -52,11 +66,11 @@ public:
 
     // Empties the table at once; the rows are freed soon after.
     void clear();
-    // Appends the records unchecked, in the order given. A record with an empty mark puts
+    // Appends the rows unchecked, in the order given. A record with an empty mark puts
     // every row that arrived since the last mark at its place by name (equal names in
     // arrival order); rows after the last mark wait at the bottom for the next one. One
     // batch gives the same order as the same records added one at a time.
-    void addRows(std::vector<RepoRecord> records);
+    void addRows(std::vector<TableRow> rows);
 
     // The table row a row of that name would take now among the placed rows.
     int placeOf(const QString& name) const;
@@ -75,17 +89,13 @@ public:
     void setOnTarget(const std::function<std::optional<bool>(const RepoRecord&)>& holds);
 
 private:
-    struct Row {
-        RepoRecord record;
-        // The columns show the texts made safe to show; requests take the record as the
-        // service gave it.
-        QString shownName;
-        QString shownCloneUrl;
-        QString shownDescription;
-        QString shownOwner;
+    struct Row : TableRow {
+        explicit Row(TableRow&& shown) : TableRow(std::move(shown)) {}
         std::optional<bool> onTarget;
         bool checked = false;
     };
+    // A deque: rows never move once added, so a long listing never copies the rows it holds.
+    using Rows = std::deque<Row>;
 
     const Row& rowAt(int row) const { return rows_[order_[row]]; }
     void placeUpTo(int lastMarked);
@@ -94,12 +104,12 @@ private:
     void freeSome();
 
     const QWidget* view_;
-    std::vector<Row> rows_;  // in arrival order: a row's index here never changes
+    Rows rows_;              // in arrival order: a row's index here never changes
     std::vector<int> order_; // table row -> index in rows_
     int placedCount_ = 0;    // the first rows of order_ stand at their place by name
     // A cleared table's rows: freeing 100,000 at once would hold the window a tenth of a
     // second, so they go a slice at a time between the window's events.
-    std::vector<std::vector<Row>> cleared_;
+    std::vector<Rows> cleared_;
     QTimer freeing_;
 };
 

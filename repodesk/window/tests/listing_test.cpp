@@ -129,7 +129,7 @@ TEST_F(TableTest, PlaceOfANameIsWhereAMarkedRowWouldGo)
 // The rows of a large table are freed after the table shows empty, a slice at a time.
 TEST_F(TableTest, ClearingShowsEmptyAtOnceAndTakesTheNextRows)
 {
-    std::vector<RepoRecord> many;
+    std::vector<TableRow> many;
     for (int position = 1; position <= 5000; ++position)
         many.push_back(record(position, QStringLiteral("r%1").arg(position), false));
     table.addRows(many);
@@ -467,7 +467,7 @@ TEST_F(TableTest, ACellCutOffShowsItsWholeTextInATooltip)
 {
     // Markup in an answer is shown as it is, never read.
     const QString description = "a description far too long for the <b>column</b> that shows it";
-    table.addRows({{"1", "short", "https://host/short.git", description, {}, {}, false}});
+    table.addRows({RepoRecord{"1", "short", "https://host/short.git", description, {}, {}, false}});
     window.form->show();
     QTreeView* view = window.view();
     view->setColumnWidth(3, 60);
