@@ -62,19 +62,20 @@ void OutputView::appendLine(const QString& line)
     textAppended();
 }
 
-void OutputView::appendLines(const QStringList& lines)
+void OutputView::appendLines(const QString& lines)
 {
     if (lines.isEmpty())
         return;
     text_.endLine();
-    text_.append(codePage_.fromUnicode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
+    text_.append(codePage_.fromUnicode(lines));
     textAppended();
 }
 
 void OutputView::setLines(const QStringList& lines)
 {
     clear();
-    appendLines(lines);
+    for (const QString& line : lines)
+        appendLine(line);
 }
 
 void OutputView::clear()

@@ -51,8 +51,9 @@ public:
     void endLine();
     // Text lines, for logs: each one becomes a line of its own, kept in the code page.
     void appendLine(const QString& line);
-    // The same as appending each line, converted in one go: a listing's thousands of lines.
-    void appendLines(const QStringList& lines);
+    // Lines each ended by a line feed, in one text: the same as appending each line, and
+    // converted in one go (a listing's thousands of lines).
+    void appendLines(const QString& lines);
     void setLines(const QStringList& lines);
     void clear();
 

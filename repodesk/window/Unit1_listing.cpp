@@ -23,9 +23,8 @@ void TForm1::ListClick()
         showAccountBoxes(account);
         return;
     }
-    startRun([this, index, account, listed = accounts_.at(index)](RunContext& run) {
-        listOn(run, index, account, listed);
-    });
+    startRun(
+        [this, index, account, listed = accounts_.at(index)](RunContext& run) { listOn(run, index, account, listed); });
 }
 
 bool TForm1::showListingStart(const Account& account)

@@ -7,14 +7,15 @@ namespace repodesk {
 
 void DisplayBatch::addLine(const QString& line)
 {
-    lines_ << line;
+    lines_ += line;
+    lines_ += QLatin1Char('\n');
 }
 
 void DisplayBatch::replaceAll(const QString& text)
 {
     lines_.clear();
     if (!text.isEmpty())
-        lines_ << text;
+        addLine(text);
     replace_ = true;
 }
 

@@ -3,7 +3,6 @@
 // Each caption change lays the label out again and each line costs a conversion, so a page's
 // lines and captions are gathered (on the listing's thread) and shown in one go.
 #include <QString>
-#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -29,7 +28,7 @@ public:
 
 private:
     bool replace_ = false; // the memo's earlier text goes
-    QStringList lines_;
+    QString lines_;        // each ended by a line feed: one buffer, however many lines
     std::vector<std::pair<QLabel*, QString>> captions_;
 };
 

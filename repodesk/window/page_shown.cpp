@@ -84,8 +84,7 @@ PageShown pageShown(const ListingRows& rows, const Account& listed, const Listin
     page.responseKind = rows.responseKind;
     page.rows.reserve(rows.repositories.size());
     for (const ListedRepository& repository : rows.repositories)
-        page.rows.emplace_back(
-            showRepository(repository, ownedByAccount(repository, listed), labels, page.display));
+        page.rows.emplace_back(showRepository(repository, ownedByAccount(repository, listed), labels, page.display));
     return page;
 }
 

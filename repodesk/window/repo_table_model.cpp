@@ -114,6 +114,7 @@ void RepoTableModel::clear()
     cleared_.push_back(std::exchange(rows_, {}));
     order_ = {};
     placedCount_ = 0;
+    placed_ = {};
     endResetModel();
     freeing_.start();
 }
@@ -146,30 +147,49 @@ void RepoTableModel::addRows(std::vector<TableRow> rows)
         placeUpTo(lastMarked);
 }
 
-// The same order as putting each arriving row at its place one after the other, at the
-// cost of one binary search per row: the placed rows are already in order.
+bool RepoTableModel::placedBefore(const PlacedKey& a, const PlacedKey& b) const
+{
+    return compareNames(a.key, rows_[a.row].record.name, b.key, rows_[b.row].record.name) < 0;
+}
+
+// The same order as putting each arriving row at its place one after the other. The
+// arriving rows are sorted, so each one's place is searched for from the previous one's,
+// a few steps through the placed keys at 100,000 rows.
 void RepoTableModel::placeUpTo(int lastMarked)
 {
-    const auto placedEnd = order_.begin() + placedCount_;
-    const auto arrivedEnd = order_.begin() + lastMarked + 1;
-    std::vector<int> arriving(placedEnd, arrivedEnd);
-    const auto before = [this](int a, int b) {
-        return ListView1Compare(rows_[a].record.name, rows_[b].record.name) < 0;
-    };
+    std::vector<PlacedKey> arriving;
+    arriving.reserve(size_t(lastMarked + 1 - placedCount_));
+    for (int row = placedCount_; row <= lastMarked; ++row)
+        arriving.push_back(placedKey(order_[row]));
+    const auto before = [this](const PlacedKey& a, const PlacedKey& b) { return placedBefore(a, b); };
     std::stable_sort(arriving.begin(), arriving.end(), before);
+
+    std::vector<PlacedKey> placed;
+    placed.reserve(placed_.size() + arriving.size());
+    size_t from = 0;
+    for (const PlacedKey& key : arriving) {
+        // After every placed row whose name compares equal or less: gallop, then search.
+        size_t low = from, step = 1;
+        while (low + step <= placed_.size() && !before(key, placed_[low + step - 1])) {
+            low += step;
+            step *= 2;
+        }
+        const size_t high = std::min(placed_.size(), low + step);
+        const size_t to = size_t(std::upper_bound(placed_.begin() + std::ptrdiff_t(low),
+                                                  placed_.begin() + std::ptrdiff_t(high), key, before) -
+                                 placed_.begin());
+        placed.insert(placed.end(), placed_.begin() + std::ptrdiff_t(from), placed_.begin() + std::ptrdiff_t(to));
+        placed.push_back(key);
+        from = to;
+    }
+    placed.insert(placed.end(), placed_.begin() + std::ptrdiff_t(from), placed_.end());
 
     std::vector<int> order;
     order.reserve(order_.size());
-    auto from = order_.begin();
-    for (int row : arriving) {
-        // After every placed row whose name compares equal or less.
-        const auto to = std::upper_bound(from, placedEnd, row, before);
-        order.insert(order.end(), from, to);
-        order.push_back(row);
-        from = to;
-    }
-    order.insert(order.end(), from, placedEnd);
-    order.insert(order.end(), arrivedEnd, order_.end());
+    for (const PlacedKey& key : placed)
+        order.push_back(key.row);
+    order.insert(order.end(), order_.begin() + lastMarked + 1, order_.end());
+    placed_ = std::move(placed);
     placedCount_ = lastMarked + 1;
     if (order == order_)
         return;
@@ -188,13 +208,22 @@ void RepoTableModel::placeUpTo(int lastMarked)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+// After another order of the table (a column's), the keys follow the rows' new places.
+void RepoTableModel::keepPlacedKeys()
+{
+    placed_.clear();
+    for (int row = 0; row < placedCount_; ++row)
+        placed_.push_back(placedKey(order_[row]));
+}
+
 int RepoTableModel::placeOf(const QString& name) const
 {
-    const auto placedEnd = order_.begin() + placedCount_;
-    const auto at = std::upper_bound(order_.begin(), placedEnd, name, [this](const QString& arriving, int row) {
-        return ListView1Compare(arriving, rows_[row].record.name) < 0;
-    });
-    return int(at - order_.begin());
+    const NameKey key(name);
+    const auto at =
+        std::upper_bound(placed_.begin(), placed_.end(), name, [&](const QString& arriving, const PlacedKey& placed) {
+            return compareNames(key, arriving, placed.key, rows_[placed.row].record.name) < 0;
+        });
+    return int(at - placed_.begin());
 }
 
 RepoRecord RepoTableModel::record(int row) const
@@ -255,6 +284,7 @@ void RepoTableModel::sortByColumn(int column, Qt::SortOrder order)
     for (const QModelIndex& old : before)
         after << index(newRowOf[size_t(order_[size_t(old.row())])], old.column());
     order_ = std::move(sorted);
+    keepPlacedKeys();
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -97,16 +97,27 @@ private:
     // A deque: rows never move once added, so a long listing never copies the rows it holds.
     using Rows = std::deque<Row>;
 
+    // A placed row's key, kept in table order beside the others: placing a batch among
+    // 100,000 rows reads these in a row, not the rows themselves.
+    struct PlacedKey {
+        NameKey key;
+        int row; // index in rows_
+    };
+
     const Row& rowAt(int row) const { return rows_[order_[row]]; }
+    PlacedKey placedKey(int row) const { return {NameKey(rows_[row].record.name), row}; }
+    bool placedBefore(const PlacedKey& a, const PlacedKey& b) const;
     void placeUpTo(int lastMarked);
+    void keepPlacedKeys();
 
     // Frees a slice of the rows of cleared tables.
     void freeSome();
 
     const QWidget* view_;
-    Rows rows_;              // in arrival order: a row's index here never changes
-    std::vector<int> order_; // table row -> index in rows_
-    int placedCount_ = 0;    // the first rows of order_ stand at their place by name
+    Rows rows_;                     // in arrival order: a row's index here never changes
+    std::vector<int> order_;        // table row -> index in rows_
+    int placedCount_ = 0;           // the first rows of order_ stand at their place by name
+    std::vector<PlacedKey> placed_; // the keys of those rows, in table order
     // A cleared table's rows: freeing 100,000 at once would hold the window a tenth of a
     // second, so they go a slice at a time between the window's events.
     std::vector<Rows> cleared_;

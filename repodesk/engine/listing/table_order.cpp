@@ -25,6 +25,24 @@ int ListView1Compare(QStringView name1, QStringView name2)
     return int(name1.size() - name2.size());
 }
 
+NameKey::NameKey(QStringView name) : length(name.size())
+{
+    for (qsizetype i = 0; i < std::min<qsizetype>(length, kept); ++i)
+        folded[size_t(i)] = foldAtoZ(name[i].unicode());
+}
+
+int compareNames(const NameKey& key1, QStringView name1, const NameKey& key2, QStringView name2)
+{
+    const qsizetype shorter = std::min(key1.length, key2.length);
+    const qsizetype held = std::min<qsizetype>(shorter, NameKey::kept);
+    for (qsizetype i = 0; i < held; ++i)
+        if (key1.folded[size_t(i)] != key2.folded[size_t(i)])
+            return int(key1.folded[size_t(i)]) - int(key2.folded[size_t(i)]);
+    if (shorter <= NameKey::kept)
+        return int(key1.length - key2.length);
+    return ListView1Compare(name1, name2);
+}
+
 std::vector<int> tableOrder(const std::vector<QStringView>& names, int lastMarked)
 {
     std::vector<int> order(names.size());

@@ -3,6 +3,7 @@
 // listing printed elsewhere comes in the same order as the window shows it.
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <vector>
 
 namespace repodesk {
@@ -10,6 +11,21 @@ namespace repodesk {
 // ListView1Compare on two names: the letters a-z count as A-Z, every other character
 // compares by its code value. Negative, zero or positive.
 int ListView1Compare(QStringView name1, QStringView name2);
+
+// The first characters of a name as ListView1Compare reads them, held in place: ordering
+// and searching 100,000 names compares these, and reaches the names themselves only where
+// two agree on all of them.
+struct NameKey {
+    static constexpr int kept = 12;
+    explicit NameKey(QStringView name);
+
+    std::array<char16_t, kept> folded{};
+    qsizetype length = 0; // of the whole name
+};
+
+// ListView1Compare's sign for the names the keys were made of (the names read only past the
+// keys' characters).
+int compareNames(const NameKey& key1, QStringView name1, const NameKey& key2, QStringView name2);
 
 // The rows of one batch as the table orders them, as indexes into names: the rows up
 // to the last one with an empty mark (lastMarked, -1 for none) by name, equal names in

@@ -21,20 +21,29 @@ class NameOrderTest : public ::testing::TestWithParam<NameOrder> {};
 TEST_P(NameOrderTest, ComparesAtoZWithoutCaseAndTheRestByCodeValue)
 {
     const NameOrder& order = GetParam();
-    const int result = ListView1Compare(order.first, order.second);
-    EXPECT_EQ((result > 0) - (result < 0), order.sign);
+    const auto sign = [](int result) { return (result > 0) - (result < 0); };
+    EXPECT_EQ(sign(ListView1Compare(order.first, order.second)), order.sign);
+    // The table orders by the names' kept starts first: the same answer, either way round.
+    const NameKey first(order.first), second(order.second);
+    EXPECT_EQ(sign(compareNames(first, order.first, second, order.second)), order.sign);
+    EXPECT_EQ(sign(compareNames(second, order.second, first, order.first)), -order.sign);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NameOrderTest,
-                         ::testing::Values(NameOrder{"SameLettersOtherCase", "Alpha", "aLPHA", 0},
-                                           NameOrder{"LetterBeforeLetter", "alpha", "Beta", -1},
-                                           NameOrder{"PrefixFirst", "alpha", "alpha2", -1},
-                                           // a-z count as A-Z, so "_" (between Z and a) sorts after every letter.
-                                           NameOrder{"UnderscoreAfterLetters", "a_b", "aZb", 1},
-                                           NameOrder{"DigitBeforeLetter", "9", "a", -1},
-                                           NameOrder{"AccentedLettersKeepTheirCase", u"\u00e9"_qs, u"\u00c9"_qs, 1},
-                                           NameOrder{"Equal", "x-1", "x-1", 0}),
-                         [](const ::testing::TestParamInfo<NameOrder>& info) { return std::string(info.param.test); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameOrderTest,
+    ::testing::Values(
+        NameOrder{"SameLettersOtherCase", "Alpha", "aLPHA", 0}, NameOrder{"LetterBeforeLetter", "alpha", "Beta", -1},
+        NameOrder{"PrefixFirst", "alpha", "alpha2", -1},
+        // a-z count as A-Z, so "_" (between Z and a) sorts after every letter.
+        NameOrder{"UnderscoreAfterLetters", "a_b", "aZb", 1}, NameOrder{"DigitBeforeLetter", "9", "a", -1},
+        NameOrder{"AccentedLettersKeepTheirCase", u"\u00e9"_qs, u"\u00c9"_qs, 1}, NameOrder{"Equal", "x-1", "x-1", 0},
+        // Past the twelve characters a key holds.
+        NameOrder{"DifferAfterTheKeptStart", "repository-name-a", "Repository-Name-B", -1},
+        NameOrder{"KeptStartThenLonger", "abcdefghijkl", "abcdefghijklm", -1},
+        NameOrder{"LongEqualOtherCase", "a-long-repository", "A-LONG-REPOSITORY", 0},
+        NameOrder{"DifferWithinTheKeptStart", "abcdefghijkZzz", "abcdefghijk_aa", -1},
+        NameOrder{"EmptyFirst", "", "a", -1}),
+    [](const ::testing::TestParamInfo<NameOrder>& info) { return std::string(info.param.test); });
 
 struct LinkCase {
     const char* test;
