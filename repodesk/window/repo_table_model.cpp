@@ -149,7 +149,8 @@ void RepoTableModel::addRows(std::vector<TableRow> rows)
 
 bool RepoTableModel::placedBefore(const PlacedKey& a, const PlacedKey& b) const
 {
-    return compareNames(a.key, rows_[a.row].record.name, b.key, rows_[b.row].record.name) < 0;
+    const std::optional<int> compared = compareKeys(a.key, b.key);
+    return (compared ? *compared : ListView1Compare(rows_[a.row].record.name, rows_[b.row].record.name)) < 0;
 }
 
 // The same order as putting each arriving row at its place one after the other. The
@@ -221,7 +222,8 @@ int RepoTableModel::placeOf(const QString& name) const
     const NameKey key(name);
     const auto at =
         std::upper_bound(placed_.begin(), placed_.end(), name, [&](const QString& arriving, const PlacedKey& placed) {
-            return compareNames(key, arriving, placed.key, rows_[placed.row].record.name) < 0;
+            const std::optional<int> compared = compareKeys(key, placed.key);
+            return (compared ? *compared : ListView1Compare(arriving, rows_[placed.row].record.name)) < 0;
         });
     return int(at - placed_.begin());
 }

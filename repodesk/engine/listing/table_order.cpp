@@ -31,7 +31,7 @@ NameKey::NameKey(QStringView name) : length(name.size())
         folded[size_t(i)] = foldAtoZ(name[i].unicode());
 }
 
-int compareNames(const NameKey& key1, QStringView name1, const NameKey& key2, QStringView name2)
+std::optional<int> compareKeys(const NameKey& key1, const NameKey& key2)
 {
     const qsizetype shorter = std::min(key1.length, key2.length);
     const qsizetype held = std::min<qsizetype>(shorter, NameKey::kept);
@@ -40,7 +40,7 @@ int compareNames(const NameKey& key1, QStringView name1, const NameKey& key2, QS
             return int(key1.folded[size_t(i)]) - int(key2.folded[size_t(i)]);
     if (shorter <= NameKey::kept)
         return int(key1.length - key2.length);
-    return ListView1Compare(name1, name2);
+    return std::nullopt;
 }
 
 std::vector<int> tableOrder(const std::vector<QStringView>& names, int lastMarked)

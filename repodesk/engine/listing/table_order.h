@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace repodesk {
@@ -23,9 +24,9 @@ struct NameKey {
     qsizetype length = 0; // of the whole name
 };
 
-// ListView1Compare's sign for the names the keys were made of (the names read only past the
-// keys' characters).
-int compareNames(const NameKey& key1, QStringView name1, const NameKey& key2, QStringView name2);
+// ListView1Compare's answer for the names the keys were made of, where the keys tell it; empty
+// where both names run on past the characters held and agree on all of them.
+std::optional<int> compareKeys(const NameKey& key1, const NameKey& key2);
 
 // The rows of one batch as the table orders them, as indexes into names: the rows up
 // to the last one with an empty mark (lastMarked, -1 for none) by name, equal names in

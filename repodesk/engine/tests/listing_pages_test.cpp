@@ -23,10 +23,17 @@ TEST_P(NameOrderTest, ComparesAtoZWithoutCaseAndTheRestByCodeValue)
     const NameOrder& order = GetParam();
     const auto sign = [](int result) { return (result > 0) - (result < 0); };
     EXPECT_EQ(sign(ListView1Compare(order.first, order.second)), order.sign);
-    // The table orders by the names' kept starts first: the same answer, either way round.
+    // The table orders by the names' kept starts first: the same answer, either way round,
+    // where they tell it; past them the names decide.
     const NameKey first(order.first), second(order.second);
-    EXPECT_EQ(sign(compareNames(first, order.first, second, order.second)), order.sign);
-    EXPECT_EQ(sign(compareNames(second, order.second, first, order.first)), -order.sign);
+    const auto keyed = [&](const NameKey& a, const QString& nameA, const NameKey& b, const QString& nameB) {
+        return sign(compareKeys(a, b).value_or(ListView1Compare(nameA, nameB)));
+    };
+    EXPECT_EQ(keyed(first, order.first, second, order.second), order.sign);
+    EXPECT_EQ(keyed(second, order.second, first, order.first), -order.sign);
+    const bool pastTheKeys = std::min(order.first.size(), order.second.size()) > NameKey::kept &&
+                             ListView1Compare(order.first.left(NameKey::kept), order.second.left(NameKey::kept)) == 0;
+    EXPECT_EQ(compareKeys(first, second).has_value(), !pastTheKeys);
 }
 
 INSTANTIATE_TEST_SUITE_P(
