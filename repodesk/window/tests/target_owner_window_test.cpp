@@ -264,6 +264,25 @@ TEST_F(TargetOwners, ATargetChosenDuringARunIsAskedAfterIt)
     EXPECT_EQ(onTarget(), (QStringList{"no", "no", "no", "no", "yes"}));
 }
 
+// A cancelled listing asks the target nothing: the user asked to stop sending requests.
+TEST_F(TargetOwners, ACancelledListingAsksTheTargetNothing)
+{
+    select("gitlab-main");
+    list();
+    pickTarget("gitea-target");
+    testing::waitForRun(*form);
+    hostsim::Fault late{hostsim::FaultType::Delay, "/users/lab/projects"};
+    late.delayMs = 300;
+    server.addFault(late);
+    server.clearRequests();
+    form->ListClick();
+    form->CancelClick();
+    testing::waitForRun(*form);
+    EXPECT_TRUE(memo("Memo2").last().startsWith("listing cancelled")) << memo("Memo2").join('|').toStdString();
+    for (const std::string& got : getTargets())
+        EXPECT_EQ(got.rfind(target(Kind::Gitea, "/"), 0), std::string::npos) << got;
+}
+
 // Without a target chosen by the user, a listing asks no target (the first target stands for
 // Migrate all the same).
 TEST_F(TargetOwners, NoTargetIsAskedUntilTheUserChoosesOne)
