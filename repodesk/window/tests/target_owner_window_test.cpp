@@ -9,35 +9,9 @@ namespace {
 
 using hostsim::Kind;
 
-// Today's services with gitlab's lab a member of the group "studio" ("site", "docs", its
-// subgroup "studio/tools" "tool1"), gitea's target tgt of the organisation "tgt-org", which
-// holds a "docs" already, and github's target hub of "hub-crew".
-hostsim::Seed targetOwnersSeed()
-{
-    hostsim::Seed seed = testing::servicesTodaySeed();
-    auto owned = [](const std::string& name, const std::string& owner) {
-        hostsim::SeedRepository repo = testing::repository(name);
-        repo.owner = owner;
-        return repo;
-    };
-    for (hostsim::SeedAccount& account : seed.accounts) {
-        if (account.kind == Kind::Gitlab) {
-            account.orgs = {"studio"};
-            account.repositories.insert(account.repositories.end(), {owned("site", "studio"), owned("docs", "studio"),
-                                                                     owned("tool1", "studio/tools")});
-        } else if (account.login == "tgt") {
-            account.orgs = {"tgt-org"};
-            account.repositories.push_back(owned("docs", "tgt-org"));
-        } else if (account.login == "hub") {
-            account.orgs = {"hub-crew"};
-        }
-    }
-    return seed;
-}
-
 class TargetOwners : public testing::Operations {
 protected:
-    TargetOwners() : Operations(targetOwnersSeed()) {}
+    TargetOwners() : Operations(testing::ownersSeed()) {}
 
     OwnerSelector* targetOwners() const { return control<OwnerSelector>("TargetOwnerBox"); }
     OwnerSelector* sourceOwners() const { return control<OwnerSelector>("OwnerBox"); }
