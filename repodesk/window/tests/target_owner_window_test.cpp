@@ -92,6 +92,22 @@ TEST_F(TargetOwners, ListsTheTargetsOrganisationsWhenFirstOpenedAndKeepsThemPerT
     EXPECT_EQ(entries(sourceOwners()), QStringList{"(own listing)"});
 }
 
+// A target whose organisations cannot be listed says so; its selector keeps the account itself,
+// where Migrate still copies, and asks again at the next opening.
+TEST_F(TargetOwners, RefusedOrganisationsAreSaidAndTheAccountItselfStays)
+{
+    chooseTarget("github-target");
+    server.addFault({hostsim::FaultType::Status500, "/user/orgs"});
+    open(targetOwners(), *form);
+    EXPECT_EQ(entries(targetOwners()), QStringList{"(own account)"});
+    EXPECT_TRUE(memo("Memo1").last().startsWith("owners refused: 500")) << memo("Memo1").join('|').toStdString();
+    EXPECT_EQ(control<QLabel>("RunStatus")->text(), memo("Memo1").last());
+
+    server.clearFaults();
+    open(targetOwners(), *form);
+    EXPECT_EQ(entries(targetOwners()), (QStringList{"(own account)", "hub-crew (organization)"}));
+}
+
 struct IntoOwnerCase {
     const char* name;
     const char* targetLabel;
