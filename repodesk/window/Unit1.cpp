@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QShortcut>
+#include <utility>
 
 namespace repodesk {
 
@@ -17,7 +18,8 @@ namespace {
 
 const QString kMigrateTip =
     QStringLiteral("Copies every checked repository to the target chosen in the list beside it (a gitea or github "
-                   "account): gitea clones it from the source, github imports it or is copied to with git. With "
+                   "account; in the organisation chosen beside that, if any): gitea clones it from the source, github "
+                   "imports it or is copied to with git. With "
                    "\"prefix\" checked each copy is named after the source's kind word first.");
 
 } // namespace
@@ -27,7 +29,7 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
       settings_(folders.userConfig), run_(std::make_unique<OperationRun>())
 {
     ui->setupUi(this);
-    setUpOwnerSelector();
+    setUpOwnerSelectors();
     table_ = new RepoTableModel(ui->ListView1, this);
     listingFeed_ = new ListingFeed(
         common::guarded([this](const ListingPagesShown& pages) { showListingRows(pages); }),
@@ -66,7 +68,7 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
             guarded([this, indexOfText](const QString& text) { ComboBox1Change(indexOfText(ui->ComboBox1, text)); }));
     connect(ui->ComboBox2, &QComboBox::activated, this, guarded(this, &TForm1::ComboBox2Change));
     // The user's own choice of a target fills the "on target" column.
-    connect(ui->ComboBox2, &QComboBox::activated, this, guarded([this] { checkOnTarget(); }));
+    connect(ui->ComboBox2, &QComboBox::activated, this, guarded([this] { targetChosen(); }));
     connect(ui->ComboBox2, &QComboBox::editTextChanged, this,
             guarded([this, indexOfText](const QString& text) { ComboBox2Change(indexOfText(ui->ComboBox2, text)); }));
     connect(ui->List, &QPushButton::clicked, this, guarded(this, &TForm1::ListClick));
@@ -151,6 +153,9 @@ void TForm1::runEnded()
     unsetCursor();
     showMigrateTip();
     emit runFinished();
+    // What the target holds, for the rows the run has left (it waited for the run to end).
+    if (std::exchange(onTargetDue_, false))
+        checkOnTarget();
 }
 
 void TForm1::showProgress(int done, int total, const QString& text)

@@ -1,7 +1,8 @@
 #pragma once
 // repodesk's main window. Controls and their jobs:
-//   ComboBox1 account selector; List, Delete, Create, Migrate the four operations;
-//   CheckBox1 "private" for creation; ComboBox2 migration target; cprefix prefixes
+//   ComboBox1 account selector, OwnerBox beside it the owner worked in; List, Delete,
+//   Create, Migrate the four operations; CheckBox1 "private" for creation; ComboBox2
+//   migration target, TargetOwnerBox beside it the owner copies go to; cprefix prefixes
 //   migrated names with the kind word shown in Prefix; id and pat show the listed
 //   account (pat masked); Label1..Label5 addresses, kinds, counts and status codes;
 //   LabeledEdit1 repository name, LabeledEdit2 description; clone_url the clicked
@@ -27,7 +28,6 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -134,13 +134,15 @@ private:
     void setSelectedChecked(bool checked);
     void toggleSelectedChecked();
 
-    // The owner selector beside ComboBox1 (Unit1_owners.cpp); the owners of an account are
-    // listed when it first opens and kept per account while the program runs.
-    void setUpOwnerSelector();
-    void showOwnersOf(int index);
-    void listOwnersOfCurrent();
+    // The owner selectors beside ComboBox1 and ComboBox2 (Unit1_owners.cpp); the owners of an
+    // account are listed when its selector first opens and kept per account while the program runs.
+    void setUpOwnerSelectors();
+    // Lists the owners of the account selector shows (an index into lists), as a run.
+    void listOwnersIn(OwnerSelector* selector, const AccountLists& lists);
     // The account of index as List, Create, Delete and Migrate use it: in the chosen owner.
     Account chosenAccount(int index) const;
+    // The migration target as Migrate and the "on target" column use it: in the chosen owner.
+    Account chosenTarget() const;
 
     // The filter box above the table (Unit1_filter.cpp): Ctrl+F moves to it, Esc clears it;
     // the rows shown are those SelectAll and the operations take; the status strip counts them.
@@ -150,7 +152,10 @@ private:
     bool clearFilter();
     std::vector<int> shownRows() const;
 
-    // The "on target" column, filled by listing the chosen target (Unit1_on_target.cpp).
+    // The "on target" column (Unit1_on_target.cpp): once the user has chosen a target (or its
+    // owner), it is filled by listing the target in the background, and again after every
+    // listing or migration that was not cancelled; never while another run goes (then after it).
+    void targetChosen();
     void checkOnTarget();
 
     // The work of the operations, on the run's thread: they hand the window what to show.
@@ -192,20 +197,22 @@ private:
     int currentTarget_ = 0;
 
     int listedAccount_ = -1;
-    RepoTableModel* table_ = nullptr; // ListView1's rows
-    OwnerSelector* ownerSelector_ = nullptr;
+    RepoTableModel* table_ = nullptr;              // ListView1's rows
+    OwnerSelector* ownerSelector_ = nullptr;       // beside ComboBox1
+    OwnerSelector* targetOwnerSelector_ = nullptr; // beside ComboBox2
     QLineEdit* filterBox_ = nullptr;
-    QLabel* filterCount_ = nullptr;            // "n of m rows shown" while the filter holds a text
-    bool rowsHidden_ = false;                  // the filter may have hidden rows since it was last empty
-    std::map<int, std::vector<Owner>> owners_; // per account, once listed
-    ListingFeed* listingFeed_ = nullptr;       // a listing's pages on their way to the window
-    int listingAccount_ = -1;                  // the account whose listing runs
+    QLabel* filterCount_ = nullptr;      // "n of m rows shown" while the filter holds a text
+    bool rowsHidden_ = false;            // the filter may have hidden rows since it was last empty
+    ListingFeed* listingFeed_ = nullptr; // a listing's pages on their way to the window
+    int listingAccount_ = -1;            // the account whose listing runs
 
     HostKind responseKind_ = HostKind::unknown;
     bool selectAllToggle_ = false;
     bool shownOnce_ = false; // the window has shown: what it did not need at first is set up
 
     std::function<bool()> deleteChordHeld_;
+    bool onTargetWanted_ = false; // the user chose a target: the "on target" column follows it
+    bool onTargetDue_ = false;    // the column is to be filled once the running run has ended
     bool migrateEnabled_ = true;
     QString migrateOff_; // why the Migrate button is off
     QString runSaid_;    // what the status strip keeps after the run (a refused listing)

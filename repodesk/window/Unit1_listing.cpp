@@ -55,6 +55,9 @@ void TForm1::listOn(RunContext& run, int index, const Account& account, const Ac
         run.toWindow([this, page] { listingFeed_->add(page); });
     };
     auto result = std::make_shared<const ListingResult>(listAccount(*service, clients_, run, showRows));
+    // The new rows: what the target holds is asked again, unless the user stopped.
+    if (!run.stopRequested())
+        run.toWindow([this] { onTargetDue_ = true; });
     run.toWindow([this, account, result] {
         showListingEnd(*result);
         showAccountBoxes(account);

@@ -3,6 +3,7 @@
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/migration/migration_run.h"
 #include "repodesk/window/Unit1.h"
+#include "repodesk/window/owner_selector.h"
 #include "repodesk/window/prompts.h"
 #include "ui_Unit1.h"
 
@@ -79,6 +80,7 @@ private:
 void TForm1::ComboBox2Change(int index)
 {
     currentTarget_ = index;
+    targetOwnerSelector_->showAccount(index);
     const QString label = targets_.labels.value(index);
     setMigrateEnabled(label.contains(QLatin1String("gitea")),
                       targets_.has(index) ? QStringLiteral("the target \"%1\" is no gitea account").arg(label)
@@ -109,12 +111,15 @@ void TForm1::MigrateClick()
     startRun([this, queue, job = migrationJob()](RunContext& run) {
         MigrationShown view(*this, run);
         migrateEach(job, queue, clients_, run, view);
+        // The copies made are on the target now, unless the user stopped.
+        if (!run.stopRequested())
+            run.toWindow([this] { onTargetDue_ = true; });
     });
 }
 
 MigrationJob TForm1::migrationJob() const
 {
-    return {chosenAccount(currentAccount_), targets_.at(currentTarget_), currentKind_, ui->cprefix->isChecked(),
+    return {chosenAccount(currentAccount_), chosenTarget(), currentKind_, ui->cprefix->isChecked(),
             ui->CheckBox1->isChecked()};
 }
 

@@ -1,5 +1,8 @@
-// The owner selector: the current account's organisations, groups or workspaces, listed
-// when the selector first opens and kept per account while the program runs.
+// The owner selectors: beside the account selector, whose repositories List, Create, Delete
+// and Migrate work on; beside the migration target selector, where Migrate puts the copies.
+// Each lists its account's organisations, groups or workspaces when it first opens for that
+// account and keeps them while the program runs.
+#include "common/widgets/app_frame.h"
 #include "repodesk/engine/listing/owners_listing.h"
 #include "repodesk/window/Unit1.h"
 #include "repodesk/window/owner_selector.h"
@@ -9,50 +12,68 @@
 
 namespace repodesk {
 
-void TForm1::setUpOwnerSelector()
+namespace {
+
+// The selector beside box, in box's cell of the controls' grid.
+void placeBeside(QGridLayout* grid, QComboBox* box, OwnerSelector* selector)
 {
-    ownerSelector_ = new OwnerSelector(this);
-    // Beside the account selector, in its cell.
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(box), &row, &column, &rowSpan, &columnSpan);
     auto* pair = new QHBoxLayout;
     pair->setSpacing(4);
-    ui->controlsLayout->removeWidget(ui->ComboBox1);
-    pair->addWidget(ui->ComboBox1);
-    pair->addWidget(ownerSelector_);
-    ui->controlsLayout->addLayout(pair, 0, 0);
-    connect(ownerSelector_, &OwnerSelector::popupAsked, this, [this] { listOwnersOfCurrent(); });
+    grid->removeWidget(box);
+    pair->addWidget(box);
+    pair->addWidget(selector);
+    grid->addLayout(pair, row, column, rowSpan, columnSpan);
 }
 
-void TForm1::showOwnersOf(int index)
+} // namespace
+
+void TForm1::setUpOwnerSelectors()
 {
-    const auto kept = owners_.find(index);
-    if (kept == owners_.end())
-        ownerSelector_->reset();
-    else
-        ownerSelector_->setOwners(kept->second);
+    ownerSelector_ = new OwnerSelector(QStringLiteral("(own listing)"), this);
+    ownerSelector_->setObjectName(QStringLiteral("OwnerBox"));
+    ownerSelector_->setToolTip(
+        QStringLiteral("<p>Whose repositories List, Create and Delete work on: the account's own listing, "
+                       "or one of its organisations, groups or workspaces (listed when this opens).</p>"));
+    placeBeside(ui->controlsLayout, ui->ComboBox1, ownerSelector_);
+    connect(ownerSelector_, &OwnerSelector::popupAsked, this, [this] { listOwnersIn(ownerSelector_, accounts_); });
+
+    targetOwnerSelector_ = new OwnerSelector(QStringLiteral("(own account)"), this);
+    targetOwnerSelector_->setObjectName(QStringLiteral("TargetOwnerBox"));
+    targetOwnerSelector_->setToolTip(
+        QStringLiteral("<p>Where Migrate puts the copies: the target account itself, or one of its organisations "
+                       "(listed when this opens). The \"on target\" column looks there.</p>"));
+    placeBeside(ui->controlsLayout, ui->ComboBox2, targetOwnerSelector_);
+    connect(targetOwnerSelector_, &OwnerSelector::popupAsked, this,
+            [this] { listOwnersIn(targetOwnerSelector_, targets_); });
+    // Another place for the copies: what the target holds there.
+    connect(targetOwnerSelector_, &QComboBox::activated, this, common::guarded([this] { targetChosen(); }));
 }
 
-void TForm1::listOwnersOfCurrent()
+void TForm1::listOwnersIn(OwnerSelector* selector, const AccountLists& lists)
 {
-    const int index = currentAccount_;
-    if (run_->isRunning() || !accounts_.has(index))
+    const int index = selector->account();
+    if (run_->isRunning() || !lists.has(index))
         return;
-    const Account account = accounts_.at(index);
-    startRun([this, index, account](RunContext& run) {
+    const Account account = lists.at(index);
+    startRun([this, selector, index, account](RunContext& run) {
         const std::unique_ptr<HostingService> service = makeService(account, clients_);
         if (!service)
             return;
         auto listing = std::make_shared<const OwnersListing>(listOwners(*service, run));
-        run.toWindow([this, index, listing] {
+        run.toWindow([this, selector, index, listing] {
             if (!listing->failure.isEmpty()) {
                 ui->Memo1->appendLine(listing->failure);
                 runSaid_ = listing->failure;
                 return;
             }
-            owners_[index] = listing->owners;
-            if (index == currentAccount_) {
-                ownerSelector_->setOwners(listing->owners);
-                ownerSelector_->showPopup();
-            }
+            selector->keep(index, listing->owners);
+            if (index == selector->account())
+                selector->showPopup();
         });
     });
 }
@@ -60,8 +81,15 @@ void TForm1::listOwnersOfCurrent()
 Account TForm1::chosenAccount(int index) const
 {
     const Account account = accounts_.at(index);
-    const Owner* owner = index == currentAccount_ ? ownerSelector_->chosen() : nullptr;
+    const Owner* owner = index == ownerSelector_->account() ? ownerSelector_->chosen() : nullptr;
     return owner ? accountInOwner(account, *owner) : account;
+}
+
+Account TForm1::chosenTarget() const
+{
+    const Account target = targets_.at(currentTarget_);
+    const Owner* owner = currentTarget_ == targetOwnerSelector_->account() ? targetOwnerSelector_->chosen() : nullptr;
+    return owner ? accountInOwner(target, *owner) : target;
 }
 
 } // namespace repodesk

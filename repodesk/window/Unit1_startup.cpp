@@ -5,13 +5,13 @@
 #include "repodesk/engine/accounts/account_file.h"
 #include "repodesk/engine/accounts/kinds.h"
 #include "repodesk/window/Unit1.h"
+#include "repodesk/window/owner_selector.h"
 #include "repodesk/window/prompts.h"
+#include "repodesk/window/selector_list.h"
 #include "ui_Unit1.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
@@ -34,15 +34,6 @@ QString directoryNameOf(const QString& argument)
     const qsizetype separator =
         std::max(directory.lastIndexOf(QLatin1Char('/')), directory.lastIndexOf(QLatin1Char('\\')));
     return directory.mid(separator + 1);
-}
-
-// The selectors keep their width on the form; their lists open as wide as the longest
-// label, so every account can be told apart.
-void widenListToLongestItem(QComboBox* box)
-{
-    QAbstractItemView* list = box->view();
-    const int frame = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
-    list->setMinimumWidth(list->sizeHintForColumn(0) + frame);
 }
 
 // What a first start without accounts needs to know: which files, where, and what an
@@ -120,6 +111,7 @@ void TForm1::loadAccounts(const QString& path, bool encrypted)
     // The target selector shows the target that Migrate uses until another is chosen: the
     // first one, or none. Selecting it here leaves the Migrate button as it is.
     ui->ComboBox2->setCurrentIndex(targets_.size() > 0 ? 0 : -1);
+    targetOwnerSelector_->showAccount(currentTarget_);
     widenListToLongestItem(ui->ComboBox1);
     widenListToLongestItem(ui->ComboBox2);
     if (!file.warning.isEmpty())
@@ -149,7 +141,7 @@ void TForm1::ComboBox1Change(int index)
     if (index < 0 || index >= accounts_.size())
         return;
     currentAccount_ = index;
-    showOwnersOf(index);
+    ownerSelector_->showAccount(index);
     currentKind_ = kindWord(accounts_.labels[index], kSelectionOrder);
     ui->Prefix->setText(currentKind_);
 }

@@ -1,56 +1,63 @@
 #include "repodesk/window/owner_selector.h"
 
 #include "repodesk/engine/http/answer_text.h"
+#include "repodesk/window/selector_list.h"
 
 namespace repodesk {
 
-namespace {
-
-const char* const kOwnEntry = "(own listing)";
-
-} // namespace
-
-OwnerSelector::OwnerSelector(QWidget* parent) : QComboBox(parent)
+OwnerSelector::OwnerSelector(const QString& ownEntry, QWidget* parent) : QComboBox(parent), ownEntry_(ownEntry)
 {
-    setObjectName(QStringLiteral("OwnerBox"));
-    setToolTip(QStringLiteral("<p>Whose repositories List, Create and Delete work on: the account's own listing, "
-                              "or one of its organisations, groups or workspaces (listed when this opens).</p>"));
-    // Narrow at the window's smallest, as wide as the account selector when there is room.
+    // Wide enough for an owner's name at the window's first size; narrower only when the
+    // window is made smaller (its minimum must fit a small screen).
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(1);
-    setMaximumWidth(160);
-    reset();
+    setMinimumContentsLength(7);
+    setMinimumWidth(30);
+    setMaximumWidth(170);
+    fill();
 }
 
-void OwnerSelector::reset()
+void OwnerSelector::showAccount(int account)
 {
-    owners_.clear();
-    clear();
-    addItem(QString::fromLatin1(kOwnEntry));
+    // The same account chosen again keeps the owner chosen.
+    if (account == account_)
+        return;
+    account_ = account;
+    fill();
 }
 
-void OwnerSelector::setOwners(const std::vector<Owner>& owners)
+void OwnerSelector::keep(int account, const std::vector<Owner>& owners)
 {
-    owners_ = owners;
+    kept_[account] = owners;
+    if (account == account_)
+        fill();
+}
+
+void OwnerSelector::fill()
+{
     clear();
-    addItem(QString::fromLatin1(kOwnEntry));
+    addItem(ownEntry_);
     // The first is the account's own: its entry stands for it.
-    for (size_t i = 1; i < owners_.size(); ++i)
-        addItem(shownLine(owners_[i].fullPath) + QStringLiteral(" (") + ownerKindWord(owners_[i].kind) +
-                QLatin1Char(')'));
+    if (const auto owners = kept_.find(account_); owners != kept_.end())
+        for (size_t i = 1; i < owners->second.size(); ++i)
+            addItem(shownLine(owners->second[i].fullPath) + QStringLiteral(" (") +
+                    ownerKindWord(owners->second[i].kind) + QLatin1Char(')'));
+    widenListToLongestItem(this);
 }
 
 const Owner* OwnerSelector::chosen() const
 {
+    const auto owners = kept_.find(account_);
     const int index = currentIndex();
-    return index > 0 && size_t(index) < owners_.size() ? &owners_[size_t(index)] : nullptr;
+    if (owners == kept_.end() || index <= 0 || size_t(index) >= owners->second.size())
+        return nullptr;
+    return &owners->second[size_t(index)];
 }
 
 void OwnerSelector::showPopup()
 {
-    if (owners_.empty()) {
+    if (!kept_.contains(account_)) {
         emit popupAsked();
-        if (owners_.empty())
+        if (!kept_.contains(account_))
             return;
     }
     QComboBox::showPopup();

@@ -19,33 +19,7 @@ namespace {
 
 using hostsim::Kind;
 using testing::kRecords;
-
-// Today's services (github's and gitea's acme) with a gitlab group "studio" (its subgroup
-// "studio/tools"), a bitbucket workspace "clients", and gitea's target tgt a member of
-// "tgt-org", which holds a "docs" already.
-hostsim::Seed ownersSeed()
-{
-    hostsim::Seed seed = testing::servicesTodaySeed();
-    auto owned = [](const std::string& name, const std::string& owner) {
-        hostsim::SeedRepository repo = testing::repository(name);
-        repo.owner = owner;
-        return repo;
-    };
-    for (hostsim::SeedAccount& account : seed.accounts) {
-        if (account.kind == Kind::Gitlab) {
-            account.orgs = {"studio"};
-            account.repositories.insert(account.repositories.end(), {owned("site", "studio"), owned("docs", "studio"),
-                                                                     owned("tool1", "studio/tools")});
-        } else if (account.kind == Kind::Bitbucket) {
-            account.orgs = {"clients"};
-            account.repositories.push_back(owned("portal", "clients"));
-        } else if (account.login == "tgt") {
-            account.orgs = {"tgt-org"};
-            account.repositories.push_back(owned("docs", "tgt-org"));
-        }
-    }
-    return seed;
-}
+using testing::ownersSeed;
 
 struct Ran {
     int exitCode = -1;

@@ -96,6 +96,36 @@ inline hostsim::Seed servicesTodaySeed()
     return seed;
 }
 
+// Today's services (github's and gitea's acme) with gitlab's lab a member of the group
+// "studio" ("site", "docs"; its subgroup "studio/tools" "tool1"), bitbucket's team user of the
+// workspace "clients" ("portal"), gitea's target tgt of the organisation "tgt-org", which holds
+// a "docs" already, and github's target hub of "hub-crew".
+inline hostsim::Seed ownersSeed()
+{
+    hostsim::Seed seed = servicesTodaySeed();
+    auto owned = [](const std::string& name, const std::string& owner) {
+        hostsim::SeedRepository repo = repository(name);
+        repo.owner = owner;
+        return repo;
+    };
+    for (hostsim::SeedAccount& account : seed.accounts) {
+        if (account.kind == Kind::Gitlab) {
+            account.orgs = {"studio"};
+            account.repositories.insert(account.repositories.end(), {owned("site", "studio"), owned("docs", "studio"),
+                                                                     owned("tool1", "studio/tools")});
+        } else if (account.kind == Kind::Bitbucket) {
+            account.orgs = {"clients"};
+            account.repositories.push_back(owned("portal", "clients"));
+        } else if (account.login == "tgt") {
+            account.orgs = {"tgt-org"};
+            account.repositories.push_back(owned("docs", "tgt-org"));
+        } else if (account.login == "hub") {
+            account.orgs = {"hub-crew"};
+        }
+    }
+    return seed;
+}
+
 // The CA file must keep one path for the whole process: the HTTP client reads CURL_CA_BUNDLE once.
 inline const std::string& caDirectory()
 {

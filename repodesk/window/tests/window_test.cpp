@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -68,9 +70,10 @@ struct Desk {
     std::unique_ptr<TForm1> form;
 };
 
-const char* const kControls[] = {"ComboBox1",    "List",      "Delete",    "Create",    "CheckBox1", "Migrate",
-                                 "ComboBox2",    "id",        "pat",       "cprefix",   "Prefix",    "LabeledEdit1",
-                                 "LabeledEdit2", "clone_url", "SelectAll", "ListView1", "Memo1",     "Memo2"};
+const char* const kControls[] = {"ComboBox1", "OwnerBox",  "List",      "Delete",         "Create",
+                                 "CheckBox1", "Migrate",   "ComboBox2", "TargetOwnerBox", "id",
+                                 "pat",       "cprefix",   "Prefix",    "LabeledEdit1",   "LabeledEdit2",
+                                 "clone_url", "SelectAll", "ListView1", "Memo1",          "Memo2"};
 
 // 1280 x 800 pixels at a scale factor of 1.5, as the window sees the screen.
 const QRect kSmallScreen(0, 0, 853, 533);
@@ -154,6 +157,26 @@ TEST(MainWindow, ExtraRoomGoesToTheTableAndBothMemos)
     // The table keeps the larger share, the memos keep the form's proportions.
     EXPECT_GT(after.at("ListView1").width(), 2 * after.at("Memo1").width());
     EXPECT_GT(after.at("Memo1").height(), after.at("Memo2").height());
+}
+
+// At the form's size an owner selector reads an owner's name and the account's own entry
+// whole, beside its selector, which still reads a label's beginning.
+TEST(MainWindow, OwnerSelectorsReadAnOwnersNameAtTheFormsSize)
+{
+    Desk desk({"github-main", "gitea-home"});
+    desk.layOutAt({1062, 532});
+    for (const auto& [name, beside] : {std::pair{"OwnerBox", "ComboBox1"}, {"TargetOwnerBox", "ComboBox2"}}) {
+        QComboBox* box = desk.control<QComboBox>(name);
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const QFontMetrics metrics = box->fontMetrics();
+        EXPECT_GE(field.width(), metrics.horizontalAdvance(box->itemText(0))) << name;
+        EXPECT_GE(field.width(), metrics.horizontalAdvance("acme-studios")) << name;
+        EXPECT_GE(desk.control<QComboBox>(beside)->width(), 80) << beside;
+    }
 }
 
 TEST(MainWindow, SelectorListsShowWholeLabels)
