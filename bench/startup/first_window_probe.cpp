@@ -1,7 +1,7 @@
 // A generic Qt plugin that the start-up benchmark loads into the program it times
-// (QT_QPA_GENERIC_PLUGINS): once the first window has been exposed and its expose handled
-// (painted and flushed), it writes the time and the number of shared libraries loaded to
-// the benchmark's pipe and ends the process at once, so nothing after the first window counts.
+// (QT_QPA_GENERIC_PLUGINS): once the first window's first expose has been handled (the window
+// painted and flushed), it writes the time and the number of shared libraries loaded to the
+// benchmark's pipe and ends the process at once, so nothing after the first window counts.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGenericPlugin>
@@ -40,8 +40,11 @@ public:
         if (!exposed_ && event->type() == QEvent::Expose && watched->isWindowType() &&
             static_cast<QWindow*>(watched)->isExposed()) {
             exposed_ = true;
-            // Queued: the expose is handled (the window painted and flushed) before this runs.
-            QMetaObject::invokeMethod(this, &FirstWindowWatch::report, Qt::QueuedConnection);
+            // The window handles its expose here (it is painted and flushed in it), and the time
+            // is taken right after: work that the program queued to follow the first window, or
+            // that other filters queued for it, does not count.
+            QCoreApplication::sendEvent(watched, event);
+            report();
         }
         return false;
     }
