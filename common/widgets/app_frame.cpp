@@ -1,10 +1,10 @@
 #include "common/widgets/app_frame.h"
 
+#include "common/widgets/first_expose.h"
 #include "common/widgets/prompts.h"
 #include "common/widgets/screen_fit.h"
 
 #include <QIcon>
-#include <QTimer>
 #include <QWidget>
 
 namespace common {
@@ -67,8 +67,8 @@ int runApplication(int& argc, char** argv, Prompts& prompts, const MainWindowFac
     // Desktops match a window to its menu entry and icon by the program's name.
     const QString name = QCoreApplication::applicationName();
     QGuiApplication::setDesktopFileName(name);
-    // The theme's look-up takes a while; the first window shows without waiting for it.
-    QTimer::singleShot(0, [name] { QApplication::setWindowIcon(QIcon::fromTheme(name)); });
+    // The theme's look-up takes a while; the first window is painted without waiting for it.
+    afterFirstExpose(&app, [name] { QApplication::setWindowIcon(QIcon::fromTheme(name)); });
     return runMainWindow(prompts, makeMainWindow);
 }
 

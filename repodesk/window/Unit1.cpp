@@ -28,13 +28,15 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), prompts_(prompts), programFolder_(folders.besideProgram),
       settings_(folders.userConfig), run_(std::make_unique<OperationRun>())
 {
+    // Before the controls are made, so that each takes the form's font as it is made rather
+    // than every one changing it afterwards.
+    common::setFormFont(this, QStringLiteral("Tahoma"), 11);
     ui->setupUi(this);
     setUpOwnerSelectors();
     table_ = new RepoTableModel(ui->ListView1, this);
     listingFeed_ = new ListingFeed(
         common::guarded([this](const ListingPagesShown& pages) { showListingRows(pages); }),
         [this](const PageShown& page) { return rowsInSight(page); }, this);
-    common::setFormFont(this, QStringLiteral("Tahoma"), 11);
     // The form's size is where the window starts; the layouts let it grow and shrink.
     resize(1062, 532);
     ui->ListView1->setModel(table_);

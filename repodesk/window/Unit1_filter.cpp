@@ -17,18 +17,18 @@ namespace repodesk {
 
 void TForm1::setUpFilter()
 {
-    filterBox_ = new QLineEdit;
+    // Above the table, in the table's place in the splitter. Made inside the splitter, so that
+    // neither the box nor the table changes its font on the way.
+    const int at = ui->ContentSplitter->indexOf(ui->ListView1);
+    auto* tablePane = new QWidget(ui->ContentSplitter);
+    auto* column = new QVBoxLayout(tablePane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    filterBox_ = new QLineEdit(tablePane);
     filterBox_->setObjectName(QStringLiteral("FilterBox"));
     filterBox_->setPlaceholderText(QStringLiteral("Filter by name, owner or description (Ctrl+F)"));
     filterBox_->setToolTip(QStringLiteral("<p>Shows only the rows whose name, owner or description hold this text; "
                                           "SelectAll, Delete and Migrate take the rows shown. Esc clears it.</p>"));
-    filterBox_->setClearButtonEnabled(true);
-    // Above the table, in the table's place in the splitter.
-    auto* tablePane = new QWidget;
-    auto* column = new QVBoxLayout(tablePane);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    const int at = ui->ContentSplitter->indexOf(ui->ListView1);
     column->addWidget(filterBox_);
     column->addWidget(ui->ListView1);
     ui->ContentSplitter->insertWidget(at, tablePane);

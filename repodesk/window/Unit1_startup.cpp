@@ -1,6 +1,7 @@
 // Start-up: repository name, credentials file choice, key prompt, account loading,
 // the account selector, and what waits until the window shows.
 #include "common/widgets/app_frame.h"
+#include "common/widgets/first_expose.h"
 #include "gitrun/directory_part.h"
 #include "repodesk/engine/accounts/account_file.h"
 #include "repodesk/engine/accounts/kinds.h"
@@ -12,8 +13,9 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QSignalBlocker>
-#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -120,14 +122,17 @@ void TForm1::loadAccounts(const QString& path, bool encrypted)
         ui->Memo1->appendLine(file.shownLines.join(QLatin1Char('\n')));
 }
 
-// The default description's Japanese text needs a fallback font, whose look-up takes a
-// while: it is written once the window shows, unless a description was given before.
+// What the first paint does not need waits until the window is on screen: the default
+// description's Japanese text needs a fallback font, whose look-up takes a while (it is
+// written unless a description was given before), and the filter box's clear button, shown
+// only once the box holds text, an icon from the theme.
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (std::exchange(shownOnce_, true))
         return;
-    QTimer::singleShot(0, this, [this] {
+    common::afterFirstExpose(windowHandle(), [this] {
+        filterBox_->setClearButtonEnabled(true);
         if (!ui->LabeledEdit2->text().isEmpty())
             return;
         ui->LabeledEdit2->setText(QStringLiteral("何か説明を書いておく"));
