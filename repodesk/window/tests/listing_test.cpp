@@ -180,6 +180,40 @@ TEST_F(TableTest, OneBatchGivesTheOrderOfRowsAddedOneAtATime)
     EXPECT_EQ(printed, oneAtATime);
 }
 
+// Many rows whose names agree on their first characters, in batches of several sizes: each
+// batch finds its places from the previous row's, and names alike past the twelve characters
+// the table keeps beside its rows are told apart by the names themselves.
+TEST_F(TableTest, ManyRowsAlikeAtTheStartTakeTheOrderOfTheNames)
+{
+    std::vector<RepoRecord> arriving;
+    for (int i = 0; i < 400; ++i) {
+        const int n = (i * 7919) % 400;
+        const QString name = n % 3 == 0   ? QStringLiteral("repository-shared-%1").arg(n)
+                             : n % 3 == 1 ? QStringLiteral("Repository-Shared-%1").arg(n)
+                                          : QStringLiteral("repo-%1").arg(n);
+        // Every fifth row waits for a later mark.
+        arriving.push_back(record(i + 1, name, i % 5 == 4 ? std::nullopt : std::optional<bool>(false)));
+    }
+    arriving.push_back(record(401, "zz-last", false));
+    std::vector<RepoRecord> expected = arriving;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const RepoRecord& a, const RepoRecord& b) { return ListView1Compare(a.name, b.name) < 0; });
+    QStringList names;
+    for (const RepoRecord& one : expected)
+        names << one.name;
+
+    for (const std::size_t batch : {std::size_t(1), std::size_t(7), std::size_t(50), arriving.size()}) {
+        table.clear();
+        for (std::size_t from = 0; from < arriving.size(); from += batch)
+            table.addRows({arriving.begin() + std::ptrdiff_t(from),
+                           arriving.begin() + std::ptrdiff_t(std::min(arriving.size(), from + batch))});
+        EXPECT_EQ(window.column(1), names) << "batches of " << batch;
+        // A name already placed would go right after itself.
+        for (const RepoRecord& one : arriving)
+            ASSERT_EQ(names.at(table.placeOf(one.name) - 1), one.name) << one.name.toStdString();
+    }
+}
+
 // The user may tick or select rows while a listing goes on; they follow their rows.
 TEST_F(TableTest, TicksAndTheSelectionFollowTheirRowsWhenLaterRowsTakeTheirPlace)
 {
