@@ -31,7 +31,7 @@ QColor emptyNameBackground(const QPalette& palette);
 // record as the service gave it). Made wherever the record is, so a listing's thread can make
 // them and the window only takes them.
 struct TableRow {
-    TableRow(RepoRecord record);
+    TableRow(RepoRecord record); // not explicit: a record stands wherever a row is asked for
 
     RepoRecord record;
     QString shownName;
