@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -520,6 +521,38 @@ TEST_F(TableTest, ACellCutOffShowsItsWholeTextInATooltip)
     EXPECT_EQ(tipAt(1), "");
     view->setColumnWidth(3, 600);
     EXPECT_EQ(tipAt(3), "");
+}
+
+// The table draws a cell's text itself (the style would lay it out again at every paint): the
+// cells must look as the style draws them, cut texts, checked, selected and struck through too.
+TEST_F(TableTest, CellsLookAsTheStyleDrawsThem)
+{
+    RepoRecord marked{"3", "marked-for-deletion", "https://host/marked.git", "a mark", {}, {}, false};
+    marked.markedOn = QStringLiteral("2026-12-24");
+    table.addRows(
+        {RepoRecord{"1", "alpha", "https://host/alpha.git", "a description far too long for its column", {}, {}, true},
+         RepoRecord{"2", "beta", "https://host/beta.git", "", {}, {}, false}, marked});
+    table.setChecked(1, true);
+    window.form->show();
+    QTreeView* view = window.view();
+    view->setColumnWidth(3, 90);
+    view->selectionModel()->select(table.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const auto shot = [&] {
+        view->viewport()->repaint();
+        return view->viewport()->grab().toImage();
+    };
+    const QImage ours = shot();
+    QAbstractItemDelegate* cutTextTips = view->itemDelegate();
+    QStyledItemDelegate styles;
+    view->setItemDelegate(&styles);
+    const QImage style = shot();
+    view->setItemDelegate(cutTextTips);
+    ASSERT_EQ(ours.size(), style.size());
+    int differing = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x)
+            differing += ours.pixel(x, y) != style.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "of " << ours.width() * ours.height() << " pixels";
 }
 
 // ---- Listing against the simulator ----
