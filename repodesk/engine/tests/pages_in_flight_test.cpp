@@ -198,8 +198,10 @@ class SlowService : public PagesInFlight, public ::testing::WithParamInterface<S
 TEST_P(SlowService, GetsFourPagesAtOnceButGithubOne)
 {
     const SlowCase& c = GetParam();
+    // Long enough for the four requests of a round to be under way together even where each
+    // new connection's handshake is slow (sanitizers on two busy cores took over 60 ms).
     Fault latency{FaultType::Delay, "page="};
-    latency.delayMs = 60;
+    latency.delayMs = 400;
     server.addFault(latency);
     const Listed listed = list(c.kind);
     EXPECT_EQ(listed.names, firstNames(repositoriesOf(c.kind)));
