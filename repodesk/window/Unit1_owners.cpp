@@ -30,6 +30,14 @@ void placeBeside(QGridLayout* grid, QComboBox* box, OwnerSelector* selector)
     grid->addLayout(pair, row, column, rowSpan, columnSpan);
 }
 
+// An account of lists as its owner selector has it: in the owner chosen there, or itself.
+Account inChosenOwner(const AccountLists& lists, int index, const OwnerSelector& selector)
+{
+    const Account account = lists.at(index);
+    const Owner* owner = index == selector.account() ? selector.chosen() : nullptr;
+    return owner ? accountInOwner(account, *owner) : account;
+}
+
 } // namespace
 
 void TForm1::setUpOwnerSelectors()
@@ -80,16 +88,12 @@ void TForm1::listOwnersIn(OwnerSelector* selector, const AccountLists& lists)
 
 Account TForm1::chosenAccount(int index) const
 {
-    const Account account = accounts_.at(index);
-    const Owner* owner = index == ownerSelector_->account() ? ownerSelector_->chosen() : nullptr;
-    return owner ? accountInOwner(account, *owner) : account;
+    return inChosenOwner(accounts_, index, *ownerSelector_);
 }
 
 Account TForm1::chosenTarget() const
 {
-    const Account target = targets_.at(currentTarget_);
-    const Owner* owner = currentTarget_ == targetOwnerSelector_->account() ? targetOwnerSelector_->chosen() : nullptr;
-    return owner ? accountInOwner(target, *owner) : target;
+    return inChosenOwner(targets_, currentTarget_, *targetOwnerSelector_);
 }
 
 } // namespace repodesk
