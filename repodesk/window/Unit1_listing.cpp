@@ -2,7 +2,6 @@
 #include "common/core/secret_mask.h"
 #include "common/widgets/captions.h"
 #include "repodesk/engine/accounts/kinds.h"
-#include "repodesk/engine/http/answer_text.h"
 #include "repodesk/engine/services/request_bodies.h"
 #include "repodesk/window/Unit1.h"
 #include "repodesk/window/page_shown.h"
