@@ -23,7 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeView>
+#include <QTableView>
 
 #include <algorithm>
 #include <chrono>
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     repodesk::TForm1 form({}, programDir.path(), prompts);
     form.show();
     auto* list = form.findChild<QPushButton*>("List");
-    const QAbstractItemModel* table = form.findChild<QTreeView*>("ListView1")->model();
+    const QAbstractItemModel* table = form.findChild<QTableView*>("ListView1")->model();
 
     std::printf("listing %d repositories over HTTPS, median of %d runs\n", kRepositories, kRuns);
     std::printf("%-7s %6s %9s %11s %10s %7s %14s %16s %19s %15s %14s\n", "kind", "rows", "requests", "window (s)",

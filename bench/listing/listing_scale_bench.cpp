@@ -15,7 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTreeView>
+#include <QTableView>
 
 #include <cstdio>
 #include <cstring>
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     repodesk::TForm1 form({}, programDir.path(), prompts);
     form.show();
     auto* list = form.findChild<QPushButton*>("List");
-    const QAbstractItemModel* table = form.findChild<QTreeView*>("ListView1")->model();
+    const QAbstractItemModel* table = form.findChild<QTableView*>("ListView1")->model();
 
     const std::pair<int, hostsim::Kind> farAccounts[] = {{0, hostsim::Kind::Gitea}, {1, hostsim::Kind::Gitlab}};
     // "large": the 100,000 rows only, for a profile of them.

@@ -3,7 +3,6 @@
 #include "common/widgets/app_frame.h"
 #include "common/widgets/captions.h"
 #include "repodesk/engine/http/traffic_log.h"
-#include "repodesk/window/cut_text_tips.h"
 #include "repodesk/window/prompts.h"
 #include "repodesk/window/repo_table_model.h"
 #include "ui_Unit1.h"
@@ -39,15 +38,8 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
         [this](const PageShown& page) { return rowsInSight(page); }, this);
     // The form's size is where the window starts; the layouts let it grow and shrink.
     resize(1062, 532);
-    ui->ListView1->setModel(table_);
+    setUpTable();
     setUpFilter();
-    ui->ListView1->setColumnWidth(0, 60);
-    ui->ListView1->setColumnWidth(1, 200);
-    ui->ListView1->setColumnWidth(2, 250);
-    ui->ListView1->setColumnWidth(3, 150);
-    ui->ListView1->setColumnWidth(4, 100);
-    ui->ListView1->setItemDelegate(new CutTextTips(ui->ListView1));
-    ui->ListView1->installEventFilter(this);
     // The form's proportions: 681 : 318 across, 241 : 185 down.
     ui->ContentSplitter->setStretchFactor(0, 681);
     ui->ContentSplitter->setStretchFactor(1, 318);
@@ -78,7 +70,7 @@ TForm1::TForm1(const QStringList& arguments, const CredentialsFolders& folders, 
     connect(ui->Delete, &QPushButton::clicked, this, guarded(this, &TForm1::DeleteClick));
     connect(ui->Migrate, &QPushButton::clicked, this, guarded(this, &TForm1::MigrateClick));
     connect(ui->SelectAll, &QCheckBox::clicked, this, guarded(this, &TForm1::SelectAllClick));
-    connect(ui->ListView1, &QTreeView::clicked, this, guarded(this, &TForm1::ListView1Click));
+    connect(ui->ListView1, &QTableView::clicked, this, guarded(this, &TForm1::ListView1Click));
     connect(ui->Cancel, &QPushButton::clicked, this, guarded(this, &TForm1::CancelClick));
     // Esc clears the filter box it is typed in, and cancels a run otherwise.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, guarded([this] {

@@ -146,6 +146,7 @@ private:
 
     // The filter box above the table (Unit1_filter.cpp): Ctrl+F moves to it, Esc clears it;
     // the rows shown are those SelectAll and the operations take; the status strip counts them.
+    void setUpTable();
     void setUpFilter();
     void applyFilter();
     // Esc in the filter box with a text: cleared, and true; else false (Esc cancels a run).

@@ -49,7 +49,7 @@ void TForm1::setUpFilter()
     connect(table_, &QAbstractItemModel::layoutChanged, this, [this] { applyFilter(); });
     applyFilter();
 
-    QHeaderView* header = ui->ListView1->header();
+    QHeaderView* header = ui->ListView1->horizontalHeader();
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
         // Rows still arriving take their place by name; the order waits for the listing's end.
@@ -76,32 +76,38 @@ bool TForm1::clearFilter()
 void TForm1::applyFilter()
 {
     const QString text = filterBox_->text().trimmed();
+    // Each row hidden or shown makes the rows' header find that row's place again, past every
+    // row before it, unless its updates are off: then it only takes note, and the table
+    // repaints once after.
+    QHeaderView* rows = ui->ListView1->verticalHeader();
+    rows->setUpdatesEnabled(false);
     // Without a text every row shows: a listing's thousands of rows cost nothing here.
     if (text.isEmpty()) {
         if (std::exchange(rowsHidden_, false))
             for (int row = 0; row < table_->rowCount(); ++row)
-                ui->ListView1->setRowHidden(row, QModelIndex(), false);
+                ui->ListView1->setRowHidden(row, false);
         filterCount_->clear();
-        return;
+    } else {
+        rowsHidden_ = true;
+        int shown = 0;
+        for (int row = 0; row < table_->rowCount(); ++row) {
+            const RepoRecord record = table_->record(row);
+            const bool matches = record.name.contains(text, Qt::CaseInsensitive) ||
+                                 record.owner.contains(text, Qt::CaseInsensitive) ||
+                                 record.description.contains(text, Qt::CaseInsensitive);
+            ui->ListView1->setRowHidden(row, !matches);
+            shown += matches;
+        }
+        filterCount_->setText(QStringLiteral("%1 of %2 rows shown").arg(shown).arg(table_->rowCount()));
     }
-    rowsHidden_ = true;
-    int shown = 0;
-    for (int row = 0; row < table_->rowCount(); ++row) {
-        const RepoRecord record = table_->record(row);
-        const bool matches = record.name.contains(text, Qt::CaseInsensitive) ||
-                             record.owner.contains(text, Qt::CaseInsensitive) ||
-                             record.description.contains(text, Qt::CaseInsensitive);
-        ui->ListView1->setRowHidden(row, QModelIndex(), !matches);
-        shown += matches;
-    }
-    filterCount_->setText(QStringLiteral("%1 of %2 rows shown").arg(shown).arg(table_->rowCount()));
+    rows->setUpdatesEnabled(true);
 }
 
 std::vector<int> TForm1::shownRows() const
 {
     std::vector<int> rows;
     for (int row = 0; row < table_->rowCount(); ++row)
-        if (!ui->ListView1->isRowHidden(row, QModelIndex()))
+        if (!ui->ListView1->isRowHidden(row))
             rows.push_back(row);
     return rows;
 }

@@ -1,19 +1,47 @@
-// The repository table's handlers: check boxes (one by one, all, or the selected rows),
-// clicks, whose rows they are.
+// The repository table: how it is set up, and its handlers: check boxes (one by one, all, or
+// the selected rows), clicks, whose rows they are.
 #include "common/widgets/app_frame.h"
 #include "repodesk/engine/http/answer_text.h"
 #include "repodesk/window/Unit1.h"
+#include "repodesk/window/cut_text_tips.h"
 #include "repodesk/window/prompts.h"
 #include "repodesk/window/repo_table_model.h"
 #include "ui_Unit1.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <algorithm>
 
 namespace repodesk {
+
+// A table of rows all as high as one line with its check box, so that placing 100,000 rows
+// or finding the ones in sight never measures a row; the header reads as a list's header.
+void TForm1::setUpTable()
+{
+    QTableView* table = ui->ListView1;
+    table->setModel(table_);
+    table->setItemDelegate(new CutTextTips(table));
+    table->installEventFilter(this);
+    for (const auto& [column, width] : {std::pair{0, 60}, {1, 200}, {2, 250}, {3, 150}, {4, 100}})
+        table->setColumnWidth(column, width);
+
+    QStyleOptionViewItem line;
+    line.initFrom(table);
+    line.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasCheckIndicator;
+    line.text = QStringLiteral("Ag");
+    const int rowHeight = table->style()->sizeFromContents(QStyle::CT_ItemViewItem, &line, QSize(), table).height();
+    QHeaderView* rows = table->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(rowHeight);
+    rows->setDefaultSectionSize(rowHeight);
+
+    QHeaderView* columns = table->horizontalHeader();
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setSectionsMovable(true);
+}
 
 void TForm1::SelectAllClick()
 {

@@ -5,14 +5,14 @@
 #include <QHeaderView>
 #include <QSettings>
 #include <QSplitter>
-#include <QTreeView>
+#include <QTableView>
 
 namespace repodesk {
 
 namespace {
 
 // "   #" keeps its blanks on screen; the key does without them.
-QString columnKey(const QTreeView* table, int column)
+QString columnKey(const QTableView* table, int column)
 {
     return QStringLiteral("columns/") +
            table->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
@@ -30,7 +30,7 @@ WindowSettings::WindowSettings(const QString& folder)
 {
 }
 
-void WindowSettings::restore(QWidget* window, QTreeView* table, const QList<QSplitter*>& splitters) const
+void WindowSettings::restore(QWidget* window, QTableView* table, const QList<QSplitter*>& splitters) const
 {
     if (file_.isEmpty())
         return;
@@ -53,7 +53,7 @@ void WindowSettings::restore(QWidget* window, QTreeView* table, const QList<QSpl
     }
 }
 
-void WindowSettings::save(const QWidget* window, const QTreeView* table, const QList<QSplitter*>& splitters) const
+void WindowSettings::save(const QWidget* window, const QTableView* table, const QList<QSplitter*>& splitters) const
 {
     if (file_.isEmpty() || !makePrivateFolder(folder_))
         return;

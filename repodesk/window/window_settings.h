@@ -7,7 +7,7 @@
 #include <QString>
 
 class QSplitter;
-class QTreeView;
+class QTableView;
 class QWidget;
 
 namespace repodesk {
@@ -20,9 +20,9 @@ public:
     QString file() const { return file_; }
 
     // What the last start kept, where it is there; the rest keeps what it has.
-    void restore(QWidget* window, QTreeView* table, const QList<QSplitter*>& splitters) const;
+    void restore(QWidget* window, QTableView* table, const QList<QSplitter*>& splitters) const;
     // The folder is made (readable by its owner only) when it does not exist.
-    void save(const QWidget* window, const QTreeView* table, const QList<QSplitter*>& splitters) const;
+    void save(const QWidget* window, const QTableView* table, const QList<QSplitter*>& splitters) const;
 
 private:
     QString folder_;

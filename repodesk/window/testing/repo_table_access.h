@@ -4,14 +4,14 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTreeView>
+#include <QTableView>
 #include <QWidget>
 
 namespace repodesk::testing {
 
-inline QTreeView* tableView(const QWidget& form)
+inline QTableView* tableView(const QWidget& form)
 {
-    return form.findChild<QTreeView*>(QStringLiteral("ListView1"));
+    return form.findChild<QTableView*>(QStringLiteral("ListView1"));
 }
 
 inline RepoTableModel& tableModel(const QWidget& form)

@@ -5,8 +5,8 @@
 #include "repodesk/window/repo_table_model.h"
 
 #include <QHeaderView>
+#include <QTableView>
 #include <QTest>
-#include <QTreeView>
 
 namespace repodesk {
 namespace {
@@ -18,10 +18,10 @@ protected:
     QLineEdit* box() const { return control<QLineEdit>("FilterBox"); }
     QStringList shownNames() const
     {
-        const auto* view = control<QTreeView>("ListView1");
+        const auto* view = control<QTableView>("ListView1");
         QStringList names;
         for (int row = 0; row < testing::tableRows(*form); ++row)
-            if (!view->isRowHidden(row, QModelIndex()))
+            if (!view->isRowHidden(row))
                 names << testing::cellText(*form, row, 1);
         return names;
     }
@@ -98,7 +98,7 @@ TEST_F(Filter, AHeaderClickOrdersByItsColumnAndListGivesTheUsualOrderBack)
     list("gitea-main");
     const QStringList usual{"a", "b", "c", "taken", "twin"};
     ASSERT_EQ(tableNames(), usual);
-    auto* header = control<QTreeView>("ListView1")->header();
+    auto* header = control<QTableView>("ListView1")->horizontalHeader();
     // twin's description, "the same as its sibling", comes after every "About ...".
     emit header->sectionClicked(RepoTableModel::descriptionColumn);
     EXPECT_EQ(tableNames(), usual);

@@ -21,10 +21,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
-#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,7 +68,7 @@ public:
     }
 
     template <class T> T* control(const char* name) const { return form->findChild<T*>(QString::fromLatin1(name)); }
-    QTreeView* view() const { return testing::tableView(*form); }
+    QTableView* view() const { return testing::tableView(*form); }
     RepoTableModel& table() const { return testing::tableModel(*form); }
     QStringList column(int column) const { return testing::columnTexts(*form, column); }
     // The brush a cell is drawn on; none when the table's base shows.
@@ -309,11 +309,12 @@ TEST_F(TableTest, DrawsItsRowsInTheWindowsDarkPalette)
     window.form->show();
     QCoreApplication::processEvents();
 
-    QTreeView* view = window.view();
+    QTableView* view = window.view();
     const QImage drawn = view->viewport()->grab().toImage();
     auto cellColour = [&](int row, int column) {
         const QRect cell = testing::rowRect(*window.form, row);
-        const int x = view->header()->sectionViewportPosition(column) + view->header()->sectionSize(column) - 4;
+        const int x = view->horizontalHeader()->sectionViewportPosition(column) +
+                      view->horizontalHeader()->sectionSize(column) - 4;
         return QColor(drawn.pixel(x * drawn.devicePixelRatio(), (cell.top() + 2) * drawn.devicePixelRatio()));
     };
     EXPECT_EQ(cellColour(0, 1), emptyNameBackground(view->palette()));
@@ -475,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CheckingTest, TheContextMenuChecksAndUnchecksTheSelectedRows)
 {
-    QTreeView* table = window.view();
+    QTableView* table = window.view();
     EXPECT_EQ(table->contextMenuPolicy(), Qt::ActionsContextMenu);
     ASSERT_EQ(table->actions().size(), 2);
     click(1);
@@ -504,7 +505,7 @@ TEST_F(TableTest, ACellCutOffShowsItsWholeTextInATooltip)
     const QString description = "a description far too long for the <b>column</b> that shows it";
     table.addRows({RepoRecord{"1", "short", "https://host/short.git", description, {}, {}, false}});
     window.form->show();
-    QTreeView* view = window.view();
+    QTableView* view = window.view();
     view->setColumnWidth(3, 60);
     auto tipAt = [&](int column) {
         // A tip hides after a moment, not at once.
@@ -534,7 +535,7 @@ TEST_F(TableTest, CellsLookAsTheStyleDrawsThem)
          RepoRecord{"2", "beta", "https://host/beta.git", "", {}, {}, false}, marked});
     table.setChecked(1, true);
     window.form->show();
-    QTreeView* view = window.view();
+    QTableView* view = window.view();
     view->setColumnWidth(3, 90);
     view->selectionModel()->select(table.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const auto shot = [&] {

@@ -20,9 +20,9 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -244,7 +244,7 @@ TEST(MainWindow, KeepsItsSizeColumnsAndSplittersForTheNextStart)
         Desk desk({"github-main"}, config);
         desk.layOutAt({1000, 500});
         desk.form->move(40, 30);
-        desk.control<QTreeView>("ListView1")->setColumnWidth(2, 321);
+        desk.control<QTableView>("ListView1")->setColumnWidth(2, 321);
         desk.control<QSplitter>("ContentSplitter")->setSizes({520, 400});
         desk.control<QSplitter>("MemoSplitter")->setSizes({150, 250});
         content = sizesOf(desk, "ContentSplitter");
@@ -259,8 +259,8 @@ TEST(MainWindow, KeepsItsSizeColumnsAndSplittersForTheNextStart)
     QCoreApplication::processEvents();
     EXPECT_EQ(again.form->size(), QSize(1000, 500));
     EXPECT_EQ(again.form->pos(), QPoint(40, 30));
-    EXPECT_EQ(again.control<QTreeView>("ListView1")->columnWidth(2), 321);
-    EXPECT_EQ(again.control<QTreeView>("ListView1")->columnWidth(1), 200);
+    EXPECT_EQ(again.control<QTableView>("ListView1")->columnWidth(2), 321);
+    EXPECT_EQ(again.control<QTableView>("ListView1")->columnWidth(1), 200);
     EXPECT_EQ(sizesOf(again, "ContentSplitter"), content);
     EXPECT_EQ(sizesOf(again, "MemoSplitter"), memos);
 }
@@ -278,7 +278,7 @@ TEST(MainWindow, SettingsOfOtherColumnsAndSplittersAreLeftAlone)
     }
     Desk desk({"github-main"}, home.path());
     desk.layOutAt({1062, 532});
-    QTreeView* table = desk.control<QTreeView>("ListView1");
+    QTableView* table = desk.control<QTableView>("ListView1");
     EXPECT_EQ(table->columnWidth(3), 222);
     EXPECT_EQ(table->columnWidth(1), 200);
     EXPECT_GT(sizesOf(desk, "ContentSplitter")[0], 2 * sizesOf(desk, "ContentSplitter")[1]);
