@@ -154,8 +154,9 @@ bool RepoTableModel::placedBefore(const PlacedKey& a, const PlacedKey& b) const
 }
 
 // The same order as putting each arriving row at its place one after the other. The
-// arriving rows are sorted, so each one's place is searched for from the previous one's,
-// a few steps through the placed keys at 100,000 rows.
+// arriving rows are sorted and merged into the placed keys from the back, in place: each
+// one's place is searched for from the next one's, a few steps at 100,000 rows, and a
+// showing allocates nothing the size of the table.
 void RepoTableModel::placeUpTo(int lastMarked)
 {
     std::vector<PlacedKey> arriving;
@@ -165,46 +166,49 @@ void RepoTableModel::placeUpTo(int lastMarked)
     const auto before = [this](const PlacedKey& a, const PlacedKey& b) { return placedBefore(a, b); };
     std::stable_sort(arriving.begin(), arriving.end(), before);
 
-    std::vector<PlacedKey> placed;
-    placed.reserve(placed_.size() + arriving.size());
-    size_t from = 0;
-    for (const PlacedKey& key : arriving) {
-        // After every placed row whose name compares equal or less: gallop, then search.
-        size_t low = from, step = 1;
-        while (low + step <= placed_.size() && !before(key, placed_[low + step - 1])) {
-            low += step;
+    size_t unmoved = placed_.size(); // placed_[0, unmoved) still stand where they stood
+    placed_.resize(unmoved + arriving.size(), arriving.front());
+    for (size_t i = arriving.size(); i-- > 0;) {
+        const PlacedKey& key = arriving[i];
+        // After every placed row whose name compares equal or less: gallop back, then search.
+        size_t high = unmoved, step = 1;
+        while (step <= high && before(key, placed_[high - step])) {
+            high -= step;
             step *= 2;
         }
-        const size_t high = std::min(placed_.size(), low + step);
-        const size_t to = size_t(std::upper_bound(placed_.begin() + std::ptrdiff_t(low),
+        const size_t low = step <= high ? high - step : 0;
+        const size_t at = size_t(std::upper_bound(placed_.begin() + std::ptrdiff_t(low),
                                                   placed_.begin() + std::ptrdiff_t(high), key, before) -
                                  placed_.begin());
-        placed.insert(placed.end(), placed_.begin() + std::ptrdiff_t(from), placed_.begin() + std::ptrdiff_t(to));
-        placed.push_back(key);
-        from = to;
+        // The i arriving rows before it go before it too.
+        std::move_backward(placed_.begin() + std::ptrdiff_t(at), placed_.begin() + std::ptrdiff_t(unmoved),
+                           placed_.begin() + std::ptrdiff_t(unmoved + i + 1));
+        placed_[at + i] = key;
+        unmoved = at;
     }
-    placed.insert(placed.end(), placed_.begin() + std::ptrdiff_t(from), placed_.end());
-
-    std::vector<int> order;
-    order.reserve(order_.size());
-    for (const PlacedKey& key : placed)
-        order.push_back(key.row);
-    order.insert(order.end(), order_.begin() + lastMarked + 1, order_.end());
-    placed_ = std::move(placed);
     placedCount_ = lastMarked + 1;
-    if (order == order_)
+
+    const auto stays = [this](int row) { return order_[size_t(row)] == placed_[size_t(row)].row; };
+    int firstMoved = 0;
+    while (firstMoved < placedCount_ && stays(firstMoved))
+        ++firstMoved;
+    if (firstMoved == placedCount_)
         return;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList persistent = persistentIndexList();
-    std::vector<int> newRowOf(rows_.size());
-    for (int row = 0; row < int(order.size()); ++row)
-        newRowOf[order[row]] = row;
+    std::vector<int> newRowOf;
+    if (!persistent.isEmpty()) {
+        newRowOf.resize(rows_.size());
+        for (int row = 0; row < rowCount(); ++row)
+            newRowOf[size_t(row < placedCount_ ? placed_[size_t(row)].row : order_[size_t(row)])] = row;
+    }
     QModelIndexList moved;
     moved.reserve(persistent.size());
     for (const QModelIndex& index : persistent)
-        moved << this->index(newRowOf[order_[index.row()]], index.column());
-    order_ = std::move(order);
+        moved << this->index(newRowOf[size_t(order_[size_t(index.row())])], index.column());
+    for (int row = firstMoved; row < placedCount_; ++row)
+        order_[size_t(row)] = placed_[size_t(row)].row;
     changePersistentIndexList(persistent, moved);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
