@@ -67,7 +67,13 @@ void OutputView::appendLines(const QString& lines)
     if (lines.isEmpty())
         return;
     text_.endLine();
-    text_.append(codePage_.fromUnicode(lines));
+    // A listing's log comes in megabytes: its UTF-8 goes in without a copy on the way.
+    if (codePage_.isUtf8()) {
+        const QByteArray bytes = lines.toUtf8();
+        text_.append(std::string_view(bytes.constData(), size_t(bytes.size())));
+    } else {
+        text_.append(codePage_.fromUnicode(lines));
+    }
     textAppended();
 }
 

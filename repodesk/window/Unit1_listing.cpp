@@ -73,6 +73,10 @@ void TForm1::showListingRows(const ListingPagesShown& pages)
 {
     DisplayBatch display;
     std::vector<TableRow> rows;
+    size_t arriving = 0;
+    for (const std::shared_ptr<PageShown>& page : pages)
+        arriving += page->rows.size();
+    rows.reserve(arriving);
     for (const std::shared_ptr<PageShown>& page : pages) {
         if (page->first) {
             responseKind_ = page->responseKind;
@@ -90,7 +94,7 @@ void TForm1::showListingRows(const ListingPagesShown& pages)
 
 bool TForm1::rowsInSight(const PageShown& page) const
 {
-    const QTreeView* view = ui->ListView1;
+    const QTableView* view = ui->ListView1;
     const QModelIndex top = view->indexAt(QPoint(0, 0));
     const QModelIndex bottom = view->indexAt(QPoint(0, view->viewport()->height() - 1));
     // A table that does not fill its view yet shows whatever comes.

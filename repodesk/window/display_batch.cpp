@@ -7,8 +7,10 @@ namespace repodesk {
 
 void DisplayBatch::addLine(const QString& line)
 {
-    lines_ += line;
-    lines_ += QLatin1Char('\n');
+    if (lines_.empty())
+        lines_.emplace_back();
+    lines_.back() += line;
+    lines_.back() += QLatin1Char('\n');
 }
 
 void DisplayBatch::replaceAll(const QString& text)
@@ -32,11 +34,11 @@ void DisplayBatch::setCaption(QLabel* label, const QString& text)
 void DisplayBatch::add(DisplayBatch&& later)
 {
     if (later.replace_) {
-        lines_ = std::move(later.lines_);
+        lines_.clear();
         replace_ = true;
-    } else {
-        lines_ += std::move(later.lines_);
     }
+    lines_.insert(lines_.end(), std::make_move_iterator(later.lines_.begin()),
+                  std::make_move_iterator(later.lines_.end()));
     for (auto& [label, caption] : later.captions_)
         setCaption(label, caption);
     later = {};
@@ -48,7 +50,8 @@ void DisplayBatch::showIn(common::OutputView* memo)
         common::setCaption(label, caption);
     if (replace_)
         memo->clear();
-    memo->appendLines(lines_);
+    for (const QString& lines : lines_)
+        memo->appendLines(lines);
     *this = {};
 }
 

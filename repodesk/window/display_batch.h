@@ -28,7 +28,9 @@ public:
 
 private:
     bool replace_ = false; // the memo's earlier text goes
-    QString lines_;        // each ended by a line feed: one buffer, however many lines
+    // Each line ended by a line feed, in one buffer a batch; the batches added are kept as
+    // they came, since joining megabytes of text would copy it all again.
+    std::vector<QString> lines_;
     std::vector<std::pair<QLabel*, QString>> captions_;
 };
 
