@@ -4,11 +4,11 @@
 #include "repodesk/engine/http/http_client.h"
 
 #include "common/core/settings.h"
+#include "repodesk/engine/http/curl_library.h"
 #include "repodesk/engine/http/request_gate.h"
 #include "repodesk/engine/http/traffic_log.h"
 
 #include <QUrl>
-#include <curl/curl.h>
 #include <new>
 #include <string>
 
@@ -21,17 +21,13 @@ const QString kDefaultUserAgent = QStringLiteral("Mozilla/3.0 (compatible; Indy 
 constexpr long kConnectTimeoutSeconds = 20;
 constexpr int kMaxRedirects = 20;
 
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-
 struct CurlHandleDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { curlLibrary().easyCleanup(handle); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlHandleDeleter>;
 
 struct HeaderListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curlLibrary().slistFreeAll(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
@@ -42,7 +38,7 @@ QString headerName(const QString& line)
 
 [[noreturn]] void raiseTransportError(CURLcode code, const char* detail)
 {
-    const std::string message = detail[0] ? detail : curl_easy_strerror(code);
+    const std::string message = detail[0] ? detail : curlLibrary().easyStrerror(code);
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -131,8 +127,7 @@ struct HttpClient::State {
 
     void openHandle()
     {
-        static const CurlGlobal global;
-        CurlHandle fresh(curl_easy_init());
+        CurlHandle fresh(curlLibrary().easyInit());
         if (!fresh)
             throw HttpTransportError("Cannot create an HTTP handle");
         handle = std::move(fresh);
@@ -159,11 +154,12 @@ struct HttpClient::State {
         builtIn(QStringLiteral("Expect"), QString());
         lines << customHeaders;
 
+        const CurlLibrary& curl = curlLibrary();
         curl_slist* list = nullptr;
         for (const QString& line : lines) {
-            curl_slist* longer = curl_slist_append(list, line.toUtf8().constData());
+            curl_slist* longer = curl.slistAppend(list, line.toUtf8().constData());
             if (!longer) {
-                curl_slist_free_all(list);
+                curl.slistFreeAll(list);
                 throw HttpTransportError("Out of memory for header lines");
             }
             list = longer;
@@ -296,82 +292,86 @@ struct HttpClient::State {
     HttpResponse performOnce(const char* method, const QString& url, const QByteArray* body,
                              std::chrono::milliseconds timeLeft, QString* location)
     {
+        // The first request opens the handle, loading libcurl.
+        if (!handle)
+            openHandle();
+        const CurlLibrary& curl = curlLibrary();
         CURL* h = handle.get();
         // Resetting keeps the open connection and the TLS session, only the options go.
-        curl_easy_reset(h);
+        curl.easyReset(h);
         const HeaderList headers = headerList();
         const QByteArray address = url.toUtf8();
         const QByteArray user = username.toUtf8();
         const QByteArray secret = password.toUtf8();
         const QByteArray caFile = caBundle.toLocal8Bit();
 
-        curl_easy_setopt(h, CURLOPT_URL, address.constData());
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L); // perform() decides
-        curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLeft.count()));
+        curl.easySetopt(h, CURLOPT_URL, address.constData());
+        curl.easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.easySetopt(h, CURLOPT_FOLLOWLOCATION, 0L); // perform() decides
+        curl.easySetopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+        curl.easySetopt(h, CURLOPT_HTTPHEADER, headers.get());
+        curl.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl.easySetopt(h, CURLOPT_NOPROXY, "*");
+        curl.easySetopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+        curl.easySetopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLeft.count()));
         if (limits.stall.count() > 0) {
-            curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
+            curl.easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl.easySetopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
         }
         // A declared length over the cap fails before any of the body arrives.
-        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.answerBytes));
+        curl.easySetopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.answerBytes));
 
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        curl.easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl.easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl.easySetopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
         if (!caBundle.isEmpty()) {
-            curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
-            curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+            curl.easySetopt(h, CURLOPT_CAINFO, caFile.constData());
+            curl.easySetopt(h, CURLOPT_CAPATH, nullptr);
         }
 
         if (basicAuthentication && !(username.isEmpty() && password.isEmpty())) {
             // Basic only, so the header goes out with the first request without a challenge.
-            curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-            curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-            curl_easy_setopt(h, CURLOPT_PASSWORD, secret.constData());
+            curl.easySetopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+            curl.easySetopt(h, CURLOPT_USERNAME, user.constData());
+            curl.easySetopt(h, CURLOPT_PASSWORD, secret.constData());
         }
 
         if (body) {
             if (qstrcmp(method, "POST") == 0)
-                curl_easy_setopt(h, CURLOPT_POST, 1L);
+                curl.easySetopt(h, CURLOPT_POST, 1L);
             else
-                curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method);
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->constData());
+                curl.easySetopt(h, CURLOPT_CUSTOMREQUEST, method);
+            curl.easySetopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+            curl.easySetopt(h, CURLOPT_POSTFIELDS, body->constData());
             maskedBody = maskCredentials(*body);
         } else {
-            curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+            curl.easySetopt(h, CURLOPT_HTTPGET, 1L);
             if (qstrcmp(method, "GET") != 0)
-                curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method);
+                curl.easySetopt(h, CURLOPT_CUSTOMREQUEST, method);
             maskedBody.clear();
         }
         bodyLogged = 0;
 
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &State::onBody);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &State::onHeader);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &State::onDebug);
-        curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
+        curl.easySetopt(h, CURLOPT_WRITEFUNCTION, &State::onBody);
+        curl.easySetopt(h, CURLOPT_WRITEDATA, this);
+        curl.easySetopt(h, CURLOPT_HEADERFUNCTION, &State::onHeader);
+        curl.easySetopt(h, CURLOPT_HEADERDATA, this);
+        curl.easySetopt(h, CURLOPT_DEBUGFUNCTION, &State::onDebug);
+        curl.easySetopt(h, CURLOPT_DEBUGDATA, this);
         // Traffic reaches the debug callback only while the log is switched on.
-        curl_easy_setopt(h, CURLOPT_VERBOSE, trafficLogOn() ? 1L : 0L);
+        curl.easySetopt(h, CURLOPT_VERBOSE, trafficLogOn() ? 1L : 0L);
         errorText[0] = '\0';
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+        curl.easySetopt(h, CURLOPT_ERRORBUFFER, errorText);
 
         response = HttpResponse();
         responseCode = 0;
         received = 0;
         abort = Abort::none;
-        const CURLcode result = curl_easy_perform(h);
+        const CURLcode result = curl.easyPerform(h);
         // The handle must not point at these locals or at the error buffer after the call.
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
+        curl.easySetopt(h, CURLOPT_HTTPHEADER, nullptr);
+        curl.easySetopt(h, CURLOPT_ERRORBUFFER, nullptr);
+        curl.easySetopt(h, CURLOPT_POSTFIELDS, nullptr);
         if (result != CURLE_OK) {
             const std::string detail = errorText;
             response = HttpResponse();
@@ -382,11 +382,11 @@ struct HttpClient::State {
             raiseTransportError(result, detail.c_str());
         }
         long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        curl.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
         responseCode = static_cast<int>(status);
         response.status = responseCode;
         const char* redirect = nullptr;
-        if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
+        if (curl.easyGetinfo(h, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
             *location = QString::fromUtf8(redirect);
         return std::move(response);
     }
@@ -396,7 +396,6 @@ HttpClient::HttpClient(QString name, bool basicAuthByDefault) : state_(std::make
 {
     state_->name = std::move(name);
     state_->basicAuthentication = basicAuthByDefault;
-    state_->openHandle();
 }
 
 HttpClient::~HttpClient() = default;
@@ -508,8 +507,8 @@ HttpResponse HttpClient::del(const QString& url)
 
 void HttpClient::disconnect()
 {
-    // A fresh handle: the old one closes its connection as it goes.
-    state_->openHandle();
+    // The old handle closes its connection as it goes; the next request opens a fresh one.
+    state_->handle.reset();
 }
 
 int HttpClient::responseCode() const
