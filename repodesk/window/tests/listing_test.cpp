@@ -474,6 +474,27 @@ INSTANTIATE_TEST_SUITE_P(
                                    {0, 1, 2, 3, 4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The table is a list of rows to the keyboard too: a click or an arrow selects a whole row,
+// and Tab goes on to the next control instead of to the next cell.
+TEST_F(CheckingTest, TheKeysMoveByWholeRowsAndTabLeavesTheTable)
+{
+    QTableView* view = window.view();
+    const auto selectedRows = [view] {
+        std::vector<int> rows;
+        for (const QModelIndex& index : view->selectionModel()->selectedRows())
+            rows.push_back(index.row());
+        return rows;
+    };
+    click(1);
+    EXPECT_EQ(selectedRows(), std::vector<int>{1});
+    key(Qt::Key_Down);
+    EXPECT_EQ(selectedRows(), std::vector<int>{2});
+    EXPECT_EQ(view->selectionModel()->selectedIndexes().size(), table.columnCount());
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(view->hasFocus());
+    EXPECT_EQ(selectedRows(), std::vector<int>{2});
+}
+
 TEST_F(CheckingTest, TheContextMenuChecksAndUnchecksTheSelectedRows)
 {
     QTableView* table = window.view();
