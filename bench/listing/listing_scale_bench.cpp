@@ -4,8 +4,9 @@
 // 4 pages in flight); and 100,000 gitea repositories (2,000 pages) against a simulator without
 // delay: the time, the window's processor time over that of the same requests made alone, the
 // longest stall of the window's event loop on the first listing and on listing again (which
-// clears the table of the first), and the peak memory per row. Runs taken in turn, so that a
-// change in the machine's load touches both sides alike. Prints figures; asserts nothing.
+// clears the table of the first), and the peak memory per row (after the simulator has answered
+// every page once). Runs taken in turn, so that a change in the machine's load touches both
+// sides alike. Prints figures; asserts nothing.
 // With the argument "large", only the 100,000 rows.
 #include "bench/listing/requests_alone.h"
 #include "bench/listing/window_listing.h"
@@ -140,7 +141,12 @@ int main(int argc, char** argv)
     std::printf("%-14s %11s %10s %15s %14s %10s %19s\n", "listing", "window (s)", "alone (s)", "window cpu (s)",
                 "alone cpu (s)", "cpu ratio", "longest stall (ms)");
     form.ComboBox1Change(2);
+    // The simulator's threads take memory of their own while they answer (it is in this
+    // process): it answers every page once, 4 at a time as the window asks them, before the
+    // peak is taken, so that what follows is the window's.
+    bench::pagesAtOnce(pages(large, hostsim::Kind::Gitea, kLargeRepositories), header(hostsim::Kind::Gitea), 4);
     const double peakBefore = bench::peakMegabytes();
+    double peakFirst = 0;
     for (const char* name : {"first", "again"}) {
         const double cpuBefore = bench::processorSeconds();
         const bench::Listing listing = bench::listThroughWindow(form, list, table);
@@ -153,9 +159,13 @@ int main(int argc, char** argv)
         const double aloneCpu = bench::processorSeconds() - cpuAlone;
         std::printf("%-14s %11.3f %10.3f %15.3f %14.3f %10.2f %19.1f\n", name, listing.seconds, alone, windowCpu,
                     aloneCpu, windowCpu / aloneCpu, listing.longestStall * 1000);
+        if (peakFirst == 0)
+            peakFirst = bench::peakMegabytes();
     }
-    std::printf("rows %d; peak memory (ru_maxrss) %.1f MB, %.1f MB before the first listing: %.2f KB a row\n",
-                table->rowCount(), bench::peakMegabytes(), peakBefore,
-                (bench::peakMegabytes() - peakBefore) * 1024 / table->rowCount());
+    const auto perRow = [&](double peak) { return (peak - peakBefore) * 1024 / table->rowCount(); };
+    std::printf("rows %d; peak memory (ru_maxrss) %.1f MB, %.1f MB before the first listing, %.1f MB after it: "
+                "%.2f KB a row (%.2f KB after the first listing)\n",
+                table->rowCount(), bench::peakMegabytes(), peakBefore, peakFirst, perRow(bench::peakMegabytes()),
+                perRow(peakFirst));
     return 0;
 }

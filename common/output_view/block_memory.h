@@ -8,6 +8,7 @@
 namespace common {
 
 struct BlockRelease {
+    size_t size = 0; // the block's, which the system wants back with it on some platforms
     void operator()(char* block) const;
 };
 using Block = std::unique_ptr<char[], BlockRelease>;

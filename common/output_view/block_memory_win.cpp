@@ -17,7 +17,7 @@ Block allocateBlock(size_t size, bool)
     void* memory = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!memory)
         throw std::bad_alloc();
-    return Block(static_cast<char*>(memory));
+    return Block(static_cast<char*>(memory), BlockRelease{size});
 }
 
 } // namespace common

@@ -27,10 +27,13 @@ constexpr std::size_t kFreedAtOnce = 2000;
 
 } // namespace
 
-TableRow::TableRow(RepoRecord shown)
-    : record(std::move(shown)), shownName(shownLine(record.name)), shownCloneUrl(shownLine(record.clone_url)),
-      shownDescription(shownLine(record.description)), shownOwner(shownLine(record.owner))
+TableRow::TableRow(RepoRecord shown) : record(std::move(shown))
 {
+    Shown texts{shownLine(record.name), shownLine(record.clone_url), shownLine(record.description),
+                shownLine(record.owner)};
+    if (texts.name != record.name || texts.cloneUrl != record.clone_url || texts.description != record.description ||
+        texts.owner != record.owner)
+        changed_ = std::make_shared<const Shown>(std::move(texts));
 }
 
 RepoTableModel::RepoTableModel(const QWidget* view, QObject* parent) : QAbstractTableModel(parent), view_(view)
@@ -59,13 +62,13 @@ QVariant RepoTableModel::data(const QModelIndex& index, int role) const
         case captionColumn:
             return row.record.caption;
         case nameColumn:
-            return row.shownName;
+            return row.shownName();
         case cloneUrlColumn:
-            return row.shownCloneUrl;
+            return row.shownCloneUrl();
         case descriptionColumn:
-            return row.shownDescription;
+            return row.shownDescription();
         case ownerColumn:
-            return row.shownOwner;
+            return row.shownOwner();
         case onTargetColumn:
             return row.onTarget ? (*row.onTarget ? QStringLiteral("yes") : QStringLiteral("no")) : QString();
         }

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,11 +34,23 @@ QColor emptyNameBackground(const QPalette& palette);
 struct TableRow {
     TableRow(RepoRecord record); // not explicit: a record stands wherever a row is asked for
 
+    const QString& shownName() const { return changed_ ? changed_->name : record.name; }
+    const QString& shownCloneUrl() const { return changed_ ? changed_->cloneUrl : record.clone_url; }
+    const QString& shownDescription() const { return changed_ ? changed_->description : record.description; }
+    const QString& shownOwner() const { return changed_ ? changed_->owner : record.owner; }
+
     RepoRecord record;
-    QString shownName;
-    QString shownCloneUrl;
-    QString shownDescription;
-    QString shownOwner;
+
+private:
+    struct Shown {
+        QString name;
+        QString cloneUrl;
+        QString description;
+        QString owner;
+    };
+    // Only where showing changes one of the texts: nearly every row shows the record's own,
+    // and a 100,000-row table would otherwise hold four more strings a row.
+    std::shared_ptr<const Shown> changed_; // shared: copies of a row show the same
 };
 
 class RepoTableModel : public QAbstractTableModel {
