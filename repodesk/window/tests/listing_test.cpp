@@ -877,6 +877,7 @@ class RefusedListing : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedListing, SaysWhyInTheLogAndTheStatusStripUntilTheNextRun)
 {
     const RefusedCase& c = GetParam();
+    const int errorsBefore = frameErrorCount(); // counted over the whole test program
     Hosted hosted({{"gitea-home", Kind::Gitea, numberedRepositories(2)},
                    {c.label, c.kind, numberedRepositories(3), c.faultStatus ? "" : "not-the-token"}});
     QLabel* strip = hosted.window->control<QLabel>("RunStatus");
@@ -896,7 +897,7 @@ TEST_P(RefusedListing, SaysWhyInTheLogAndTheStatusStripUntilTheNextRun)
     EXPECT_EQ(hosted.caption("Label2"), hostsim::kindWord(c.kind));
     EXPECT_EQ(strip->text().toStdString(), c.said);
     EXPECT_TRUE(strip->isVisibleTo(hosted.window->form.get()));
-    EXPECT_EQ(frameErrorCount(), 0);
+    EXPECT_EQ(frameErrorCount(), errorsBefore);
 
     hosted.list(0);
     EXPECT_EQ(hosted.window->table().rowCount(), 2);
