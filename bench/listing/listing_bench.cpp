@@ -22,8 +22,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
 
     bench::PrintingPrompts prompts;
     repodesk::TForm1 form({}, programDir.path(), prompts);
-    form.show();
+    bench::showSettled(form);
     auto* list = form.findChild<QPushButton*>("List");
     const QAbstractItemModel* table = form.findChild<QTableView*>("ListView1")->model();
 

@@ -15,8 +15,8 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
 
     bench::PrintingPrompts prompts;
     repodesk::TForm1 form({}, programDir.path(), prompts);
-    form.show();
+    bench::showSettled(form);
     auto* list = form.findChild<QPushButton*>("List");
     const QAbstractItemModel* table = form.findChild<QTableView*>("ListView1")->model();
 

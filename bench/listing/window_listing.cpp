@@ -1,5 +1,6 @@
 #include "bench/listing/window_listing.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -25,6 +26,15 @@ hostsim::SeedAccount account(hostsim::Kind kind, int repositories)
 QString baseUrl(const hostsim::Server& server, hostsim::Kind kind)
 {
     return QString::fromStdString(server.baseUrl(kind));
+}
+
+void showSettled(repodesk::TForm1& form)
+{
+    form.show();
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 Listing listThroughWindow(repodesk::TForm1& form, QPushButton* list, const QAbstractItemModel* table)

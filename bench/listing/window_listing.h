@@ -20,6 +20,11 @@ struct Listing {
     double longestStall = 0; // the longest gap between two ticks of the probe
 };
 
+// Shows the window and lets what its start leaves for after the first paint run (the
+// description's fallback font: up to 0.2 s when the font files are not in the system's cache),
+// so that a listing's stalls are the listing's own, as for a user's first click.
+void showSettled(repodesk::TForm1& form);
+
 Listing listThroughWindow(repodesk::TForm1& form, QPushButton* list, const QAbstractItemModel* table);
 
 } // namespace bench
